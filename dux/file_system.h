@@ -1,0 +1,26 @@
+// The few file-system operations the portable code needs; `_win` and `_posix` twins implement them.
+#pragma once
+
+#include "dux/text.h"
+
+namespace dux {
+
+// The path as the system must receive it: 260 characters or more get "\\?\" (a UNC path "\\?\UNC\"),
+// shorter paths and paths that already carry a prefix stay as they are. Pure text, same in both builds.
+String SystemPath(StringView path);
+
+// The system's message for an error code (FormatMessage on Windows, strerror natively).
+String SysErrorMessage(uint32_t code);
+// The calling thread's last error code (GetLastError / errno).
+uint32_t LastErrorCode();
+
+bool FileExists(const String& path);
+bool DirectoryExists(const String& path);
+// Clears read-only and other attributes so that the file can be replaced; false when that fails.
+bool ClearFileAttributes(const String& path);
+// True when the file is read-only (Windows attribute; natively: no write permission for its owner).
+bool IsFileReadOnly(const String& path);
+bool SetFileReadOnly(const String& path);
+bool RemoveFile(const String& path);
+
+}  // namespace dux

@@ -1,0 +1,56 @@
+#include <windows.h>
+
+#include "dux/file_system.h"
+
+namespace dux {
+namespace {
+
+const wchar_t* W(const String& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+DWORD Attributes(const String& path) { return GetFileAttributesW(W(SystemPath(path))); }
+
+}  // namespace
+
+String SysErrorMessage(uint32_t code) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  String message;
+  if (n != 0 && text) message.assign(reinterpret_cast<const char16_t*>(text), n);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u' '))
+    message.pop_back();
+  if (message.empty()) message = u"System error " + IntToStr(code);
+  return message;
+}
+
+uint32_t LastErrorCode() { return GetLastError(); }
+
+bool FileExists(const String& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const String& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ClearFileAttributes(const String& path) {
+  return SetFileAttributesW(W(SystemPath(path)), FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
+bool IsFileReadOnly(const String& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
+}
+
+bool SetFileReadOnly(const String& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && SetFileAttributesW(W(SystemPath(path)), a | FILE_ATTRIBUTE_READONLY);
+}
+
+bool RemoveFile(const String& path) { return DeleteFileW(W(SystemPath(path))) != 0; }
+
+}  // namespace dux

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds and runs every suite: native, native with sanitizers, win64 under Wine, and a short run of each
+# fuzz target. Installs what is missing first. Exits non-zero when any suite fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+scripts/deps.sh || { echo "deps: installation failed"; exit 1; }
+
+failed=()
+log_dir=$root/build/logs
+mkdir -p "$log_dir"
+
+# Runs a step quietly into a log; on failure prints the log's end.
+step() {
+  local name=$1
+  shift
+  if ! "$@" >"$log_dir/$name.log" 2>&1; then
+    echo "== $name: FAILED"
+    tail -n 60 "$log_dir/$name.log"
+    return 1
+  fi
+}
+
+# Configure, build and run one preset's ctest suite; keeps ctest's summary line visible.
+suite() {
+  local preset=$1
+  shift
+  echo "== $preset"
+  step "$preset-configure" cmake --preset "$preset" || { failed+=("$preset"); return; }
+  step "$preset-build" cmake --build --preset "$preset" || { failed+=("$preset"); return; }
+  "$@" ctest --preset "$preset" -j "$(nproc)" --timeout 300 >"$log_dir/$preset-test.log" 2>&1
+  local rc=$?
+  grep -E "tests passed|tests failed|\(Failed\)|\(Timeout\)|\(SEGFAULT\)|\(Subprocess" "$log_dir/$preset-test.log"
+  if [ $rc -ne 0 ]; then
+    grep -B2 -A30 -E "\[  FAILED  \]|Failure|ERROR" "$log_dir/$preset-test.log" | head -120
+    failed+=("$preset")
+  fi
+}
+
+suite native
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 suite sanitize
+
+# Windows: a throwaway prefix inside the build folder, booted once, no desktop integration.
+export WINEPREFIX=$root/build/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+if [ ! -f "$WINEPREFIX/.booted" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 && wineserver -w && touch "$WINEPREFIX/.booted"
+fi
+suite win64 xvfb-run -a -s "-screen 0 1280x1024x24"
+wineserver -k 2>/dev/null || true
+
+echo "== fuzz"
+if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --preset fuzz; then
+  for target in "$root"/build/fuzz/fuzz/*_fuzzer; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus=$root/build/fuzz/corpus/$name
+    mkdir -p "$corpus"
+    seeds=$root/fuzz/corpus/${name%_fuzzer}
+    [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+    if "$target" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 "$corpus" \
+      >"$log_dir/$name.log" 2>&1; then
+      echo "$name: $(grep -E '^#[0-9]+.*(DONE|pulse)' "$log_dir/$name.log" | tail -n 1)"
+    else
+      echo "$name: FAILED"
+      tail -n 40 "$log_dir/$name.log"
+      failed+=("$name")
+    fi
+  done
+else
+  failed+=(fuzz)
+fi
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "All suites passed."
