@@ -10,8 +10,7 @@
 
 namespace dux {
 
-TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare)
-    : fileName_(fileName), handle_(-1) {
+TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare) : fileName_(fileName), handle_(-1) {
   int flags = O_CLOEXEC;
   switch (mode) {
     case FileMode::OpenRead: flags |= O_RDONLY; break;
@@ -19,7 +18,13 @@ TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare)
     case FileMode::OpenReadWrite: flags |= O_RDWR; break;
     case FileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
   }
-  const int fd = ::open(ToUtf8(fileName).c_str(), flags, 0644);
+  int fd = ::open(ToUtf8(fileName).c_str(), flags, 0644);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // as on Windows, a folder is no file
+    ::close(fd);
+    fd = -1;
+    errno = EISDIR;
+  }
   if (fd < 0) {
     const String reason = SysErrorMessage(uint32_t(errno));
     if (mode == FileMode::Create) throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {fileName, reason}));
