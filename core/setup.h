@@ -1,0 +1,146 @@
+// TSetup: the one session of a run. Owns the settings store, the error list, the product information, the
+// setup resources and the worker; decides at construction whether the run installs or uninstalls and which
+// options hold; forwards the worker's notifications to the listeners on the main thread through a hidden
+// message-only window (natively, without windows, it dispatches on the sending thread).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/setup_notify.h"
+#include "dux/text.h"
+
+namespace dux {
+class TDUXIniFile;
+class TDUXStringList;
+}  // namespace dux
+
+namespace setup {
+
+class ISetupProductContext;
+class ISetupResources;
+class TSetupProductInfo;
+class TSetupThread;
+
+// Ordinals of the option set; ordinal n is the bit 1 << n of Options().
+enum TSetupOption : int {
+  soAuto = 0,
+  soPortable = 1,
+  soUpdate = 2,
+  soSilent = 3,
+  soRun = 4,
+  soNoBackup = 5,
+};
+using TSetupOptions = uint8_t;
+// The bit of an ordinal; 0 for ordinals outside 0..7.
+constexpr TSetupOptions SetupOptionBit(int ordinal) {
+  return ordinal >= 0 && ordinal <= 7 ? TSetupOptions(1u << ordinal) : TSetupOptions(0);
+}
+
+inline constexpr uint8_t kSetupModeInstall = 0;
+inline constexpr uint8_t kSetupModeUninstall = 1;
+inline constexpr uint8_t kSetupStateIdle = 0;
+inline constexpr uint8_t kSetupStateRunning = 1;
+inline constexpr uint8_t kSetupStateFinished = 2;
+
+// How the session makes its collaborators. The program passes the product's class, the resources over its
+// packages and the spawn service; tests pass fakes.
+struct TSetupParts {
+  // Called with the session's view of the script, the folders and the destination, which outlives it.
+  std::function<std::unique_ptr<TSetupProductInfo>(const ISetupProductContext& context)> CreateProductInfo;
+  std::function<std::unique_ptr<ISetupResources>()> CreateResources;
+  // Starts a program as the desktop user (the post-install actions).
+  std::function<void(const dux::String& commandLine)> Spawn;
+};
+
+class TSetup {
+ public:
+  // Builds the session from the argument string; becomes SetupInstance first. Failures of the resources
+  // and of the arguments (EInstallerUpdateError) leave the constructor.
+  TSetup(dux::StringView arguments, TSetupParts parts);
+  // Stops the worker and waits for it, then frees everything; clears SetupInstance.
+  ~TSetup();
+  TSetup(const TSetup&) = delete;
+  TSetup& operator=(const TSetup&) = delete;
+
+  dux::TDUXIniFile& Settings() { return *settings_; }
+  const dux::String& DestPath() const { return destPath_; }
+  dux::TDUXStringList& Errors() { return *errors_; }
+  // The hidden window (an HWND on Windows, null natively).
+  void* Handle() const { return handle_; }
+  uint8_t Mode() const { return mode_; }
+  TSetupOptions Options() const { return options_; }
+  TSetupProductInfo& ProductInfo() { return *productInfo_; }
+  ISetupResources& Resources() { return *resources_; }
+  uint8_t State() const { return state_.load(); }
+  bool WorkerExists() const { return thread_ != nullptr; }
+
+  // Listeners are not owned; they register in their constructors and unregister in their destructors.
+  void AddListener(IInstallerNotify* listener);
+  void RemoveListener(IInstallerNotify* listener);
+  // Notifies every listener on the main thread and returns after they have run.
+  void SendNotify(int32_t code, int32_t param);
+  // Notification with a text (code 4): the listeners receive the address of a copy of it.
+  void SendNotifyText(int32_t code, dux::StringView text);
+  // Runs on the main thread: code 1 finishes the session (Data 1 adds the "Common"/"E4" text to the
+  // errors), then every listener, newest first, under the lock.
+  void DispatchNotify(int32_t code, intptr_t data);
+  // Runs `call` on the main thread and waits for it.
+  void Synchronize(const std::function<void()>& call);
+
+  bool HasErrors() const;
+
+  // Ordinals 0..7; outside, HasOption is false and SetOption changes nothing.
+  bool HasOption(int ordinal) const;
+  void SetOption(int ordinal, bool on);
+  // Raises EInstallerMysteryError "Invalid Arguments" when soAuto or soSilent would change.
+  void SetOptions(TSetupOptions options);
+  // Full path for ".\", long form for "~", trailing backslash; re-reads the installed copy there.
+  void SetDestPath(dux::StringView path);
+  // Drops soUpdate without an updatable copy and soPortable inside Program Files; true inside it.
+  bool ValidateOptions();
+  bool IsDestPathInProgramFiles();
+
+  // Starts the worker once per session; with `wait`, returns when it has ended. Raises
+  // EInstallerInstallError "DestPath is empty" when no destination is set.
+  void Run(bool wait);
+  // Stops the worker (its running action is cancelled) and waits for its end.
+  void StopWorker();
+  // Starts the programs of the script's Actions that the settings select, unless the run failed or
+  // uninstalled.
+  void RunPostInstallActions();
+
+ private:
+  void ParseArguments(dux::StringView arguments);
+  void CreateHandle();
+  void DestroyHandle();
+  // Full path for ".\", long form for "~" (Windows only; natively the path stays as it is).
+  static dux::String ExpandPathForm(dux::StringView path);
+
+  std::recursive_mutex lock_;
+  std::unique_ptr<dux::TDUXIniFile> settings_;
+  std::vector<IInstallerNotify*> listeners_;
+  std::unique_ptr<dux::TDUXStringList> errors_;
+  std::unique_ptr<ISetupProductContext> productContext_;
+  std::unique_ptr<TSetupProductInfo> productInfo_;
+  std::unique_ptr<ISetupResources> resources_;
+  std::shared_ptr<TSetupThread> thread_;  // shared: a wait in Run must outlive a StopWorker inside it
+  std::function<void(const dux::String&)> spawn_;
+  void* handle_ = nullptr;
+  dux::String destPath_;
+  uint8_t mode_ = kSetupModeInstall;
+  TSetupOptions options_ = 0;
+  std::atomic<uint8_t> state_{kSetupStateIdle};
+};
+
+// The one session; raises EInvalidOperation when there is none.
+TSetup& SetupInstance();
+bool HasSetupInstance();
+// Appends the text to the session's error list (the worker's failure path).
+void AddError(dux::StringView text);
+
+}  // namespace setup

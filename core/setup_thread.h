@@ -1,0 +1,52 @@
+// TSetupThread: the worker. Fills its action list from the product information, runs the actions in
+// order, reports their progress to the session's listeners, turns a failure into an entry of the error
+// list, and always ends with notification 1 (Data 1 when it was stopped).
+#pragma once
+
+#include <exception>
+#include <mutex>
+
+#include "core/setup_action.h"
+#include "dux/thread.h"
+
+namespace setup {
+
+class TSetupThread : public dux::TDUXThread {
+ public:
+  // Created suspended; Start() runs it.
+  TSetupThread();
+  // Stops the worker (Terminate) and waits for its end, then frees the actions.
+  ~TSetupThread() override;
+
+  // Sets the flag that stops the loop before the next action, and cancels the running action.
+  void Terminate() override;
+
+ protected:
+  void Execute() override;
+  // Creates one action of each class that the product information names for the mode.
+  virtual void PopulateActions();
+
+ private:
+  void SetCurrentAction(TSetupAction* action);
+  void ActionProgress();
+
+  TSetupActionList actions_;
+  TSetupAction* current_ = nullptr;  // not owned; guarded by lock_ against Terminate
+  std::mutex lock_;
+};
+
+// The error entry of a failed run: the message, a line of 20 hyphen-minus characters, the stack text,
+// another such line, joined by CR LF.
+dux::String ComposeErrorText(dux::StringView message, dux::StringView stackText);
+
+// Message and class name of the exception being handled (call inside a catch block).
+struct TSetupErrorInfo {
+  dux::String Message;
+  dux::String ClassName;
+};
+TSetupErrorInfo DescribeCurrentException();
+
+// The demangled class name of an object without its namespaces, e.g. "TSetupActionExtract".
+dux::String ShortClassName(const std::type_info& type);
+
+}  // namespace setup
