@@ -1,5 +1,8 @@
 #include "dux/logical_compare.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "dux/case_map.h"
 
 namespace dux {
@@ -43,6 +46,18 @@ int CompareLogical(StringView a, StringView b) {
   if (const int c = CompareByValueAndCase(a, b); c != 0) return c;
   if (const int c = CompareText(a, b); c != 0) return Sign(c);
   return Sign(a.compare(b));
+}
+
+void SortLogical(TDUXStringList& list) {
+  std::vector<TDUXStringItem> items;
+  items.reserve(size_t(list.Count()));
+  for (int32_t i = 0; i < list.Count(); ++i) items.push_back({list.Strings(i), list.Tags(i)});
+  std::stable_sort(items.begin(), items.end(),
+                   [](const TDUXStringItem& a, const TDUXStringItem& b) { return CompareLogical(a.Text, b.Text) < 0; });
+  UnderUpdate(list, [&] {
+    list.Clear();
+    for (TDUXStringItem& item : items) list.Add(std::move(item.Text), item.Tag);
+  });
 }
 
 }  // namespace dux

@@ -1,0 +1,73 @@
+#include "core/setup_product_info.h"
+
+#include <cstdlib>
+
+#include "core/setup_errors.h"
+#include "core/setup_script.h"
+
+namespace setup {
+namespace {
+
+String WithTrailingBackslash(String folder) {
+  if (!folder.empty() && folder.back() != u'\\') folder.push_back(u'\\');
+  return folder;
+}
+
+// Optional sign and decimal digits only, within 32 bits.
+bool TryParseDecimal(StringView text, int32_t& value) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == u'-';
+  if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) i = 1;
+  if (i == text.size()) return false;
+  int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < u'0' || text[i] > u'9') return false;
+    v = v * 10 + (text[i] - u'0');
+    if (v > int64_t(INT32_MAX) + 1) return false;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) return false;
+  value = int32_t(v);
+  return true;
+}
+
+}  // namespace
+
+String TSetupProductInfo::GetSetting(StringView name) const { return context_.Script().GetSetting(name); }
+
+String TSetupProductInfo::GetDefaultDestPath() const {
+  return WithTrailingBackslash(context_.GetProgramFilesFolder()) + GetProductName() + u"\\";
+}
+
+String TSetupProductInfo::GetDefaultPortablePath() const {
+  return WithTrailingBackslash(context_.GetUserDesktopFolder()) + GetProductName() + u"\\";
+}
+
+String TSetupProductInfo::GetHomePage() const { return GetSetting(u"HomePage"); }
+
+String TSetupProductInfo::GetProductName() const {
+  String name = GetSetting(u"ProductName");
+  if (name.empty()) throw EInstallerGeneralError(u"Setup has wrong config");
+  return name;
+}
+
+String TSetupProductInfo::GetPublisher() const { return GetSetting(u"Publisher"); }
+
+String TSetupProductInfo::GetProductVersion() const { return GetSetting(u"ProductVersion"); }
+
+int32_t TSetupProductInfo::GetProductVersionId() const {
+  int32_t value = 0;
+  return TryParseDecimal(GetSetting(u"ProductVersionId"), value) ? value : 0;
+}
+
+String TSetupProductInfo::GetFullVersion() const { return GetProductVersion() + u", " + GetSetting(u"BuildDate"); }
+
+String TSetupProductInfo::GetInstalledVersionText() const {
+  const int32_t version = GetInstalledVersion();
+  const int32_t minor = std::abs(version % 1000 / 10);
+  return dux::IntToStr(version / 1000) + u"." + (minor < 10 ? u"0" : u"") + dux::IntToStr(minor);
+}
+
+String TSetupProductInfo::GetProductVersionNo() const { return GetSetting(u"ProductVersionNo"); }
+
+}  // namespace setup

@@ -1,0 +1,77 @@
+// What the install script says about the product, where it installs by default, and - through the
+// operations each product implements - what an installation at the destination looks like.
+#pragma once
+
+#include <cstdint>
+
+#include "dux/text.h"
+
+namespace setup {
+
+using dux::String;
+using dux::StringView;
+
+class TSetupScript;
+
+// What the product information reads from the session and its resources.
+class ISetupProductContext {
+ public:
+  virtual ~ISetupProductContext() = default;
+  // The install script; read again on every question, nothing is cached.
+  virtual const TSetupScript& Script() const = 0;
+  // The Program Files folder, with a trailing backslash.
+  virtual String GetProgramFilesFolder() const = 0;
+  // The current user's desktop folder, with a trailing backslash.
+  virtual String GetUserDesktopFolder() const = 0;
+  // The session's destination, with a trailing backslash; empty until set.
+  virtual String GetDestPath() const = 0;
+};
+
+class TSetupProductInfo {
+ public:
+  // `context` must outlive the object.
+  explicit TSetupProductInfo(const ISetupProductContext& context) : context_(context) {}
+  virtual ~TSetupProductInfo() = default;
+  TSetupProductInfo(const TSetupProductInfo&) = delete;
+  TSetupProductInfo& operator=(const TSetupProductInfo&) = delete;
+
+  // Program Files folder + product name + backslash.
+  virtual String GetDefaultDestPath() const;
+  // The user's desktop folder + product name + backslash.
+  virtual String GetDefaultPortablePath() const;
+  // Setting "HomePage".
+  virtual String GetHomePage() const;
+  // Whether the installation found at the destination can be updated in place.
+  virtual bool CanUpdateInstalled() const = 0;
+  // Whether the installation found at the destination is a portable one.
+  virtual bool IsInstalledPortable() const = 0;
+  // The version number of the installation found at the destination; 0 when there is none.
+  virtual int32_t GetInstalledVersion() const = 0;
+  // Setting "ProductName"; EInstallerGeneralError "Setup has wrong config" when it is empty.
+  virtual String GetProductName() const;
+  // Setting "Publisher".
+  virtual String GetPublisher() const;
+  // Setting "ProductVersion".
+  virtual String GetProductVersion() const;
+  // Setting "ProductVersionId" as a decimal integer; 0 when missing or not a number.
+  virtual int32_t GetProductVersionId() const;
+  // GetProductVersion, ", ", setting "BuildDate".
+  virtual String GetFullVersion() const;
+  // Re-reads the installation at the session's current destination.
+  virtual void LoadInstalled() = 0;
+
+  // The installed version as "major.minor": 5402 gives "5.40", 3050 "3.05", 0 "0.00".
+  String GetInstalledVersionText() const;
+  // Setting "ProductVersionNo".
+  String GetProductVersionNo() const;
+
+ protected:
+  const ISetupProductContext& Context() const { return context_; }
+  // The script's setting of that name; empty when missing.
+  String GetSetting(StringView name) const;
+
+ private:
+  const ISetupProductContext& context_;
+};
+
+}  // namespace setup
