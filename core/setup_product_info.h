@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/setup_action.h"
 #include "dux/text.h"
 
 namespace setup {
@@ -59,6 +60,8 @@ class TSetupProductInfo {
   virtual String GetFullVersion() const;
   // Re-reads the installation at the session's current destination.
   virtual void LoadInstalled() = 0;
+  // Calls proc once for each action class that the current mode needs, in execution order.
+  virtual void PopulateActions(const TSetupActionClassProc& proc) = 0;
 
   // The installed version as "major.minor": 5402 gives "5.40", 3050 "3.05", 0 "0.00".
   String GetInstalledVersionText() const;

@@ -28,6 +28,7 @@ class TestProductInfo : public TSetupProductInfo {
   bool IsInstalledPortable() const override { return false; }
   int32_t GetInstalledVersion() const override { return installed; }
   void LoadInstalled() override {}
+  void PopulateActions(const TSetupActionClassProc&) override {}
 };
 
 TEST(ProductInfo, SettingsOfTheScript) {
