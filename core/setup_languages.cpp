@@ -1,10 +1,21 @@
 #include "core/setup_languages.h"
 
+#include "core/setup_errors.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
+#include "dux/format.h"
 #include "dux/logical_compare.h"
 
 namespace setup {
+namespace {
+
+std::unique_ptr<dux::TDUXStream> RequireStream(const TSetupLanguages::TExtract& getStream, StringView name) {
+  std::unique_ptr<dux::TDUXStream> stream = getStream(name);
+  if (!stream) throw EInstallerInstallError(dux::Format(u"Cannot locate \"%s\" file in setup archive", {name}));
+  return stream;
+}
+
+}  // namespace
 
 TSetupLanguages::TSetupLanguages() = default;
 
@@ -30,6 +41,14 @@ void TSetupLanguages::BuildLanguageList(const std::vector<String>& tableNames, d
       if (IsLanguageFile(name)) languages.Add(name);
     dux::SortLogical(languages);
   });
+}
+
+void TSetupLanguages::BuildLanguageList(const TSetupPackageReader& setupPackage, dux::TDUXStringList& languages) {
+  const TSetupPackageFileTable& table = setupPackage.FileTable();
+  std::vector<String> names;
+  names.reserve(size_t(table.Count()));
+  for (int i = 0; i < table.Count(); ++i) names.push_back(table.Items(i).Name);
+  BuildLanguageList(names, languages);
 }
 
 void TSetupLanguages::EnumLanguages(const dux::TDUXStringList& languages, const TExtract& extract,
@@ -69,6 +88,20 @@ String TSetupLanguages::DefaultFileName(const dux::TDUXStringList& languages, co
                                         int32_t uiLanguage) {
   const dux::TDUXLanguageItems items = PopulateItems(languages, extract);
   return SelectedFileName(languages, items, items.DefaultIndex(uiLanguage));
+}
+
+TSetupLanguages::TExtract TSetupLanguages::SetupPackageExtractor(const TSetupPackageReader& setupPackage) {
+  return [&setupPackage](StringView name) -> std::unique_ptr<dux::TDUXStream> {
+    std::unique_ptr<dux::TDUXMemoryStream> stream;
+    if (!setupPackage.Extract(name, stream)) return nullptr;
+    return stream;
+  };
+}
+
+void TSetupLanguages::LoadTexts(const TExtract& getStream, StringView chosenFileName) {
+  const std::unique_ptr<dux::TDUXStream> english = RequireStream(getStream, kEnglishLanguageFile);
+  const std::unique_ptr<dux::TDUXStream> chosen = RequireStream(getStream, chosenFileName);
+  LoadTexts(*english, *chosen, chosenFileName);
 }
 
 void TSetupLanguages::LoadTexts(dux::TDUXStream& english, dux::TDUXStream& chosen, StringView chosenFileName) {

@@ -12,6 +12,7 @@
 #include "dux/mui.h"
 #include "dux/stream.h"
 #include "dux/string_list.h"
+#include "package/package.h"
 
 namespace setup {
 
@@ -33,6 +34,8 @@ class TSetupLanguages {
   static bool IsLanguageFile(StringView name);
   // Replaces `languages` with the language files among `tableNames`, sorted in the logical order.
   static void BuildLanguageList(const std::vector<String>& tableNames, dux::TDUXStringList& languages);
+  // The same over the names of a package's file table, in table order.
+  static void BuildLanguageList(const TSetupPackageReader& setupPackage, dux::TDUXStringList& languages);
 
   // A file of the setup package by name; nullptr when it holds none.
   using TExtract = std::function<std::unique_ptr<dux::TDUXStream>(StringView name)>;
@@ -47,10 +50,15 @@ class TSetupLanguages {
                                  int32_t selected);
   // The choice of an unattended run: the default entry for the user-interface language.
   static String DefaultFileName(const dux::TDUXStringList& languages, const TExtract& extract, int32_t uiLanguage);
+  // Extracts from the setup package only: the language dialog never looks at the product package.
+  static TExtract SetupPackageExtractor(const TSetupPackageReader& setupPackage);
 
   // Builds Texts: English, then every key of the chosen file over it (so a key the translation lacks
   // stays English). LanguageName becomes the chosen name without folder and extension.
   void LoadTexts(dux::TDUXStream& english, dux::TDUXStream& chosen, StringView chosenFileName);
+  // The same with both files taken from getStream (the resources' lookup, which raises for a missing
+  // file); the chosen file is read even when it is English.lng itself.
+  void LoadTexts(const TExtract& getStream, StringView chosenFileName);
   const String& LanguageName() const { return languageName_; }
   dux::TDUXIniFile& Texts() { return texts_; }
 
