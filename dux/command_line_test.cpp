@@ -101,6 +101,14 @@ TEST(CommandLine, ArgumentsDropTheProgramPath) {
   for (const Case& c : cases) EXPECT_EQ(ArgumentsFromCommandLine(c.line), c.arguments) << ToUtf8(c.line);
 }
 
+#ifdef _WIN32
+TEST(CommandLine, OwnArgumentsLeaveOutTheProgramPath) {
+  const String arguments = GetCommandLineArguments();
+  EXPECT_EQ(arguments.find(u"dux_tests"), String::npos) << ToUtf8(arguments);
+  EXPECT_EQ(arguments, TrimControls(arguments));
+}
+#endif
+
 TEST(Parser, TokenKindsAndSkipping) {
   TDUXParserOptions options;
   options.Delimiters = u",";
