@@ -1,0 +1,50 @@
+#include "core/setup_file_helpers.h"
+
+#include <algorithm>
+
+#include "dux/case_map.h"
+
+namespace setup {
+namespace {
+
+// Windows paths use backslashes; a native path written with slashes only keeps them.
+char16_t SeparatorOf(StringView folder) {
+  return folder.find(u'/') != StringView::npos && folder.find(u'\\') == StringView::npos ? u'/' : u'\\';
+}
+
+String WithSeparator(StringView folder) {
+  String result(folder);
+  if (result.empty() || (result.back() != u'\\' && result.back() != u'/')) result += SeparatorOf(folder);
+  return result;
+}
+
+void SortNames(std::vector<String>& names) {
+  std::stable_sort(names.begin(), names.end(),
+                   [](const String& a, const String& b) { return dux::CompareText(a, b) < 0; });
+}
+
+}  // namespace
+
+bool TFileSearchHelper::Skips(StringView folder) const {
+  if (exclude_prefix_.empty()) return false;
+  const String path = WithSeparator(folder);
+  return path.size() >= exclude_prefix_.size() &&
+         dux::SameText(StringView(path).substr(0, exclude_prefix_.size()), exclude_prefix_);
+}
+
+void FindFilesWith(const FolderLister& lister, const String& folder, const TFileSearchHelper& filter,
+                   std::vector<String>& list) {
+  const String base = WithSeparator(folder);
+  if (filter.Skips(base)) return;
+  FolderEntries entries = lister(base);
+  SortNames(entries.files);
+  SortNames(entries.folders);
+  for (const String& name : entries.files) list.push_back(base + name);
+  for (const String& name : entries.folders) FindFilesWith(lister, base + name, filter, list);
+}
+
+void FindFiles(const String& folder, const String& exclude_prefix, std::vector<String>& list) {
+  FindFilesWith(ListFolder, folder, TFileSearchHelper(exclude_prefix), list);
+}
+
+}  // namespace setup

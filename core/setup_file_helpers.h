@@ -1,0 +1,54 @@
+// File helpers of the engine: deletion that falls back to the next restart, and the recursive file
+// search. Both builds have them (natively a restart deletes nothing), so portable code can use them.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "dux/text.h"
+
+namespace setup {
+
+using dux::String;
+using dux::StringView;
+
+// Marks a file (or an empty folder) for deletion at the next restart. Failures are ignored.
+void ScheduleDeletionAtRestart(const String& file_name);
+
+// Deletes an existing file (not a folder), clearing its attributes first. When that fails (the file is
+// in use) the file is renamed to a new "del*.tmp" name in the temporary folder and that name is marked
+// for deletion at the next restart. Failures of the deletion and the rename are not reported; raises
+// EOSError only when no temporary name can be had.
+void DeleteFileOrScheduleDeletion(const String& file_name);
+
+// The filter of FindFiles: skips every folder, with everything below it, whose path with a trailing
+// backslash begins with the prefix (ignoring case). An empty prefix skips nothing.
+class TFileSearchHelper {
+ public:
+  explicit TFileSearchHelper(String exclude_prefix) : exclude_prefix_(std::move(exclude_prefix)) {}
+  bool Skips(StringView folder) const;
+  const String& ExcludePrefix() const { return exclude_prefix_; }
+
+ private:
+  String exclude_prefix_;
+};
+
+// What one folder holds: the names of its files and of its subfolders ("." and ".." left out).
+struct FolderEntries {
+  std::vector<String> files;
+  std::vector<String> folders;
+};
+using FolderLister = std::function<FolderEntries(const String& folder)>;
+
+// Appends the full path of every file below `folder`, depth first: a folder's own files, then each of
+// its subfolders, both sorted by name ignoring case. Folders that the filter skips are left out with
+// everything below them; `folder` itself is tested too. Unreadable folders count as empty.
+void FindFiles(const String& folder, const String& exclude_prefix, std::vector<String>& list);
+// The same walk over any lister (the file system's in FindFiles; a table in tests).
+void FindFilesWith(const FolderLister& lister, const String& folder, const TFileSearchHelper& filter,
+                   std::vector<String>& list);
+
+// The system's lister: FindFirstFileW on Windows, the directory API natively.
+FolderEntries ListFolder(const String& folder);
+
+}  // namespace setup

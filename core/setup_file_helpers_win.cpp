@@ -1,0 +1,52 @@
+#include <windows.h>
+
+#include "core/setup_file_helpers.h"
+#include "core/setup_process.h"
+#include "dux/file_system.h"
+#include "dux/win/handle.h"
+#include "dux/win/os_error.h"
+
+namespace setup {
+
+using dux::win::W;
+
+void ScheduleDeletionAtRestart(const String& file_name) {
+  MoveFileExW(W(dux::SystemPath(file_name)), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+void DeleteFileOrScheduleDeletion(const String& file_name) {
+  if (!dux::FileExists(file_name)) return;
+  dux::ClearFileAttributes(file_name);
+  if (dux::RemoveFile(file_name)) return;
+  // A file in use (a loaded program, for one) cannot be deleted but can usually be renamed: move it
+  // out of the way and let the next restart delete it.
+  wchar_t temp_name[MAX_PATH + 1] = {};
+  if (GetTempFileNameW(W(TempFolder()), L"delete", 0, temp_name) == 0) dux::win::RaiseLastOSError();
+  const String target = dux::win::FromW(temp_name);
+  if (dux::FileExists(target)) dux::RemoveFile(target);
+  if (MoveFileW(W(dux::SystemPath(file_name)), W(dux::SystemPath(target)))) ScheduleDeletionAtRestart(target);
+}
+
+FolderEntries ListFolder(const String& folder) {
+  FolderEntries entries;
+  String pattern = folder;
+  if (pattern.empty() || pattern.back() != u'\\') pattern += u'\\';
+  pattern += u'*';
+  WIN32_FIND_DATAW data;
+  dux::win::UniqueHFind find(FindFirstFileW(W(dux::SystemPath(pattern)), &data));
+  if (!find) return entries;
+  do {
+    const String name = dux::win::FromW(data.cFileName);
+    if (name == u"." || name == u"..") continue;
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      entries.files.push_back(name);
+    } else if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      // Junctions and folder links are not followed: one pointing to a parent would never end, and
+      // deleting through one would reach files outside the folder searched.
+      entries.folders.push_back(name);
+    }
+  } while (FindNextFileW(find.get(), &data));
+  return entries;
+}
+
+}  // namespace setup

@@ -1,0 +1,105 @@
+// The program's dealings with processes of its own: elevation, the uninstaller's relaunch from a
+// temporary folder, opening documents with the shell, running a program and waiting for it.
+// The text rules are portable; the operations further down exist only in the Windows build.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "dux/text.h"
+
+namespace setup {
+
+using dux::String;
+using dux::StringView;
+
+// --- Portable rules -------------------------------------------------------------------------------
+
+// The shell opens a text as a URL when it holds "://" or ":\\", or begins with "mailto:" (any case).
+bool IsShellUrl(StringView text);
+
+// The part after the last ':', '\' or '/' (the whole text when there is none).
+String FileNamePart(StringView path);
+// The part up to and including the last ':', '\' or '/' (empty when there is none).
+String FolderPart(StringView path);
+// The path with a trailing backslash (an empty path stays empty).
+String WithTrailingBackslash(StringView path);
+// The path with its extension (from the last '.' after the last delimiter) replaced by `ext`.
+String ChangeFileExt(StringView path, StringView ext);
+
+// The elevated instance's parameters: "/SKIPUAC=<window> " followed by the first instance's arguments.
+String ElevatedParameters(int64_t window, StringView arguments);
+// The uninstaller copy's parameters: /PATH="<installed folder>" followed by the arguments.
+String UninstallerParameters(StringView installed_folder, StringView arguments);
+
+// True when `folder` is `parent` or lies inside it (both compared with trailing backslashes, ignoring
+// case). An uninstaller running anywhere inside the temporary folder counts as running from it, so that
+// a copy never relaunches itself again.
+bool IsSameOrInsideFolder(StringView folder, StringView parent);
+
+// --- Windows operations ---------------------------------------------------------------------------
+
+// Restricts library loading to the system folder (and to a library's own folder where asked for
+// explicitly), so that no library beside a downloaded or temporary copy of the program is ever loaded.
+// The entry point calls it first. False where the system does not offer it.
+bool RestrictLibraryLoading();
+
+// True under Wine (ntdll exports wine_get_version).
+bool IsRunningUnderWine();
+// True on Windows 6.0 (Vista) or later.
+bool IsWindowsVistaOrLater();
+
+// The administrator test (IsUserAnAdmin). Tests replace it through SetAdministratorCheck: under Wine
+// everybody is an administrator. An empty function restores the system's test.
+bool IsUserAdministrator();
+void SetAdministratorCheck(std::function<bool()> check);
+
+// Opens a file, folder, document or URL with the shell, passing `parameters` to a program (not to a URL).
+// Under Wine a URL goes to "winebrowser" as its parameter. True when the shell accepted it.
+// Tests observe what would reach the shell, instead of launching anything, through
+// SetShellOpenHandler (empty restores the shell).
+bool ShellOpen(const String& file, const String& parameters = {});
+using ShellOpenHandler = std::function<bool(const String& file, const String& parameters)>;
+void SetShellOpenHandler(ShellOpenHandler handler);
+
+// The running module's full path and its temporary folder (with trailing backslash).
+String ModuleFileName();
+String TempFolder();
+
+// The running module's file name is "Uninstall.exe" (any case).
+bool IsUninstallerExe();
+// The running module lies in the temporary folder or in a folder inside it.
+bool IsRunningFromTempFolder();
+
+// Copies a file into `folder` (the temporary folder when empty), overwriting a copy there, and marks the
+// copy for deletion at the next restart. Returns the copy's path; raises EOSError with
+// "source -> target" added when the copy fails.
+String CopyToTemp(const String& file_name, const String& folder = {});
+
+// Creates a new folder with a random name inside the temporary folder whose access list lets only
+// administrators and the system change it, marks it for deletion at the next restart and returns it
+// with a trailing backslash. Raises EOSError on failure.
+String CreatePrivateTempFolder();
+
+// Copies the running uninstaller and its data file into a new private temporary folder, makes that the
+// current directory and starts the copy with PATH set to the installed folder; does not wait.
+void RelaunchUninstallerFromTemp(const String& arguments);
+
+// Starts the running module elevated ("runas") with "/SKIPUAC=<spawn window>" and `arguments`, serves
+// spawn requests of that instance while waiting for it, and returns its exit code; kExitDeclined when
+// the user declined the prompt. Raises EOSError when the start fails otherwise.
+int RelaunchElevated(const String& arguments);
+
+// The start-up decision about elevation. On Windows 6.0 or later: with a SKIPUAC switch, initialises the
+// spawn service with its window (0 when it is no number) and goes on; otherwise, when the user is not
+// an administrator, relaunches elevated and answers false with the elevated instance's exit code in
+// `exit_code`. Then raises EInstallerNoAdminRightsError when the user is still no administrator.
+// True: this process carries on.
+bool SettleElevation(const String& arguments, int& exit_code);
+
+// Runs a command line (window shown) and waits for the program to end, on the main thread while
+// dispatching sent messages. The program counts as started unless it stays busy for 5 seconds before
+// accepting input. Returns whether it started; its exit code goes to `exit_code` when given.
+bool RunAndWait(const String& command_line, uint32_t* exit_code = nullptr);
+
+}  // namespace setup

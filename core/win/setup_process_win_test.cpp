@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include "core/setup_file_helpers.h"
+#include "core/setup_process.h"
+#include "core/win/process_peer.h"
+#include "dux/case_map.h"
+#include "dux/file_system.h"
+#include "dux/win/handle.h"
+#include "dux/win/os_error.h"
+
+namespace setup {
+namespace {
+
+using dux::win::W;
+
+void WriteFile(const String& path, const std::string& content) {
+  std::ofstream(std::filesystem::path(std::wstring(W(path))), std::ios::binary) << content;
+}
+
+std::string ReadFile(const String& path) {
+  std::ifstream in(std::filesystem::path(std::wstring(W(path))), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A private folder for one test, removed with everything in it afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder() : path_(CreatePrivateTempFolder()) {}
+  ~ScratchFolder() {
+    std::vector<String> files;
+    FindFiles(path_, u"", files);
+    for (const String& f : files) {
+      dux::ClearFileAttributes(f);
+      dux::RemoveFile(f);
+    }
+    RemoveDirectoryW(W(path_));
+  }
+  const String& Path() const { return path_; }
+
+ private:
+  String path_;
+};
+
+std::set<String> TempFilesNamedDel() {
+  std::set<String> names;
+  for (const String& name : ListFolder(TempFolder()).files)
+    if (name.starts_with(u"del") && name.ends_with(u".tmp")) names.insert(name);
+  return names;
+}
+
+String PendingRenames() {
+  HKEY key = nullptr;
+  String text;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key))
+    return text;
+  dux::win::UniqueHKey owner(key);
+  DWORD size = 0;
+  if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size)) return text;
+  text.resize(size / 2);
+  RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size);
+  return dux::UpperCase(text);
+}
+
+TEST(SetupProcessWin, RunAndWaitReportsTheStartAndTheExitCode) {
+  uint32_t code = 0;
+  EXPECT_TRUE(RunAndWait(test::PeerCommandLine(u"--peer-exit=7"), &code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_TRUE(RunAndWait(test::PeerCommandLine(u"--peer-exit=0")));
+  EXPECT_FALSE(RunAndWait(u"\"C:\\no such folder\\Elevator.exe\" /REG=U", &code));
+}
+
+TEST(SetupProcessWin, ShellOpenSendsUrlsToTheBrowserUnderWine) {
+  if (!IsRunningUnderWine()) GTEST_SKIP() << "Wine only";
+  std::vector<std::pair<String, String>> opened;
+  SetShellOpenHandler([&](const String& f, const String& p) {
+    opened.emplace_back(f, p);
+    return true;
+  });
+  ShellOpen(u"https://vorn.example/", u"ignored");
+  ShellOpen(u"mailto:team@vorn.example");
+  ShellOpen(u"C:\\VORN\\Uninstall.exe", u"/PATH=\"C:\\VORN\\\"");
+  SetShellOpenHandler({});
+  EXPECT_EQ(opened, (std::vector<std::pair<String, String>>{{u"winebrowser", u"https://vorn.example/"},
+                                                            {u"winebrowser", u"mailto:team@vorn.example"},
+                                                            {u"C:\\VORN\\Uninstall.exe", u"/PATH=\"C:\\VORN\\\""}}));
+}
+
+TEST(SetupProcessWin, CopyToTempReplacesAReadOnlyCopyAndNamesBothPathsOnFailure) {
+  ScratchFolder scratch;
+  const String source = scratch.Path() + u"source.bin";
+  WriteFile(source, "new");
+  const String sub = scratch.Path() + u"target\\";
+  CreateDirectoryW(W(sub), nullptr);
+  WriteFile(sub + u"source.bin", "old");
+  dux::SetFileReadOnly(sub + u"source.bin");
+
+  EXPECT_EQ(CopyToTemp(source, sub), sub + u"source.bin");
+  EXPECT_EQ(ReadFile(sub + u"source.bin"), "new");
+
+  try {
+    CopyToTemp(scratch.Path() + u"missing.bin", sub);
+    FAIL();
+  } catch (const dux::EOSError& e) {
+    EXPECT_EQ(e.Code(), static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_NE(e.Message().find(scratch.Path() + u"missing.bin -> " + sub + u"missing.bin"), String::npos);
+  }
+}
+
+TEST(SetupProcessWin, PrivateFoldersAreNewAndInsideTheTemporaryFolder) {
+  ScratchFolder a, b;
+  EXPECT_NE(a.Path(), b.Path());
+  EXPECT_TRUE(dux::DirectoryExists(a.Path()));
+  EXPECT_EQ(FolderPart(a.Path().substr(0, a.Path().size() - 1)), TempFolder());
+  EXPECT_TRUE(IsSameOrInsideFolder(a.Path(), TempFolder()));
+}
+
+TEST(SetupProcessWin, KnowsWhenItIsTheUninstallerInTheTemporaryFolder) {
+  EXPECT_EQ(test::RunPeer(u"--peer-report"), 0u);  // the test program in the build folder
+  ScratchFolder scratch;
+  const String copy = scratch.Path() + u"Uninstall.exe";
+  ASSERT_TRUE(CopyFileW(W(test::TestProgram()), W(copy), FALSE));
+  uint32_t code = 0;
+  ASSERT_TRUE(RunAndWait(u"\"" + copy + u"\" --peer-report", &code));
+  EXPECT_EQ(code, 3u);
+}
+
+TEST(SetupProcessWin, UninstallerRelaunchCopiesBothFilesIntoANewPrivateFolder) {
+  const String program = test::TestProgram();
+  const String data = ChangeFileExt(program, u".dat");
+  WriteFile(data, "uninstall data");
+  std::vector<std::pair<String, String>> opened;
+  SetShellOpenHandler([&](const String& f, const String& p) {
+    opened.emplace_back(f, p);
+    return true;
+  });
+  const String before = [] {
+    wchar_t dir[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, dir);
+    return dux::win::FromW(dir);
+  }();
+  RelaunchUninstallerFromTemp(u"/AUTO");
+  SetShellOpenHandler({});
+  dux::RemoveFile(data);
+  wchar_t now[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, now);
+  SetCurrentDirectoryW(W(before));
+
+  ASSERT_EQ(opened.size(), 1u);
+  const String copy = opened[0].first;
+  const String folder = FolderPart(copy);
+  EXPECT_EQ(FileNamePart(copy), FileNamePart(program));
+  EXPECT_TRUE(IsSameOrInsideFolder(folder, TempFolder()));
+  EXPECT_NE(WithTrailingBackslash(folder), TempFolder());
+  EXPECT_EQ(opened[0].second, u"/PATH=\"" + FolderPart(program) + u"\" /AUTO");
+  EXPECT_EQ(WithTrailingBackslash(dux::win::FromW(now)), folder);
+  EXPECT_EQ(ReadFile(ChangeFileExt(copy, u".dat")), "uninstall data");
+  EXPECT_TRUE(dux::FileExists(copy));
+  dux::RemoveFile(copy);
+  dux::RemoveFile(ChangeFileExt(copy, u".dat"));
+  RemoveDirectoryW(W(folder));
+}
+
+TEST(SetupProcessWin, DeletesFilesAndLeavesOtherThingsAlone) {
+  ScratchFolder scratch;
+  const String plain = scratch.Path() + u"plain.txt";
+  const String read_only = scratch.Path() + u"read-only.txt";
+  WriteFile(plain, "x");
+  WriteFile(read_only, "x");
+  dux::SetFileReadOnly(read_only);
+  DeleteFileOrScheduleDeletion(plain);
+  DeleteFileOrScheduleDeletion(read_only);
+  DeleteFileOrScheduleDeletion(scratch.Path() + u"missing.txt");
+  DeleteFileOrScheduleDeletion(scratch.Path());  // a folder is no file
+  EXPECT_FALSE(dux::FileExists(plain));
+  EXPECT_FALSE(dux::FileExists(read_only));
+  EXPECT_TRUE(dux::DirectoryExists(scratch.Path()));
+}
+
+// A loaded library cannot be deleted but can be renamed: it moves to a "del*.tmp" name in the
+// temporary folder, which is marked for deletion at the next restart.
+TEST(SetupProcessWin, MovesALibraryInUseAsideAndDeletesItAtRestart) {
+  ScratchFolder scratch;
+  const String library = scratch.Path() + u"vorn_menu64.dll";
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  ASSERT_TRUE(CopyFileW(W(dux::win::FromW(system) + u"\\version.dll"), W(library), FALSE));
+  dux::win::UniqueHModule loaded(LoadLibraryExW(W(library), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+  ASSERT_TRUE(loaded);
+  const auto before = TempFilesNamedDel();
+  if (DeleteFileW(W(library))) GTEST_SKIP() << "this system deletes libraries in use";
+
+  DeleteFileOrScheduleDeletion(library);
+  EXPECT_FALSE(dux::FileExists(library));
+  std::vector<String> added;
+  for (const String& name : TempFilesNamedDel())
+    if (!before.count(name)) added.push_back(name);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_NE(PendingRenames().find(dux::UpperCase(TempFolder() + added[0])), String::npos);
+  loaded.reset();
+  dux::RemoveFile(TempFolder() + added[0]);
+}
+
+TEST(SetupProcessWin, AFileHeldWithoutSharingStaysWithoutAnError) {
+  ScratchFolder scratch;
+  const String held = scratch.Path() + u"held.txt";
+  WriteFile(held, "x");
+  dux::win::UniqueHFile handle(CreateFileW(W(held), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(handle);
+  const auto before = TempFilesNamedDel();
+  EXPECT_NO_THROW(DeleteFileOrScheduleDeletion(held));
+  EXPECT_TRUE(dux::FileExists(held));
+  EXPECT_EQ(TempFilesNamedDel(), before);  // the temporary name it asked for is gone again
+}
+
+}  // namespace
+}  // namespace setup
