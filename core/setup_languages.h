@@ -37,7 +37,7 @@ class TSetupLanguages {
   // The same over the names of a package's file table, in table order.
   static void BuildLanguageList(const TSetupPackageReader& setupPackage, dux::TDUXStringList& languages);
 
-  // A file of the setup package by name; nullptr when it holds none.
+  // A file by name; nullptr when there is none.
   using TExtract = std::function<std::unique_ptr<dux::TDUXStream>(StringView name)>;
   // Loads, one after another into one document, each file of `languages` that `extract` finds, and calls
   // proc with the document and the file's index; names that are not found are skipped.
@@ -60,6 +60,7 @@ class TSetupLanguages {
   // file); the chosen file is read even when it is English.lng itself.
   void LoadTexts(const TExtract& getStream, StringView chosenFileName);
   const String& LanguageName() const { return languageName_; }
+  // Direct access bypasses the lock: only while no other thread reads texts.
   dux::TDUXIniFile& Texts() { return texts_; }
 
   // The text with "\n" and the macros expanded; empty when the key is missing. Safe from any thread.
