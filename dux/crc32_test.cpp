@@ -25,11 +25,11 @@ TEST(TDUXHashCRC32, CheckValues) {
 
 TEST(TDUXHashCRC32, MatchesReferenceInPiecesAndWhole) {
   std::string data;
-  for (int i = 0; i < 300; ++i) data += char((i * 131 + 7) & 0xFF);
-  for (size_t len : {1u, 7u, 8u, 9u, 63u, 64u, 65u, 300u}) {
+  for (int i = 0; i < 1000; ++i) data += char((i * 131 + 7) & 0xFF);
+  for (size_t len : {1u, 7u, 8u, 9u, 63u, 64u, 65u, 127u, 128u, 300u, 1000u}) {
     const std::string s = data.substr(0, len);
     EXPECT_EQ(TDUXHashCRC32::HashOf(s.data(), s.size()), Reference(s)) << len;
-    for (size_t cut = 0; cut <= len; cut += 5) {
+    for (size_t cut = 0; cut <= len; cut += 3) {
       const uint32_t first = TDUXHashCRC32::Update(0, s.data(), cut);
       EXPECT_EQ(TDUXHashCRC32::Update(first, s.data() + cut, len - cut), Reference(s)) << len << "/" << cut;
     }

@@ -15,7 +15,7 @@ namespace setup {
 namespace {
 
 constexpr size_t kBufferSize = 65536;
-constexpr SizeT kFirstDictionaryBlock = 1 << 20;
+constexpr SizeT kFirstDictionaryBlock = 1 << 16;
 
 // What the codec's callbacks work on. A stream's own exception is parked here while the C codec
 // unwinds through its error path, and raised again once it has returned.
