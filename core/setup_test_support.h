@@ -1,0 +1,216 @@
+// Fakes for building a session in tests: resources with a script and texts, product information whose
+// installed copies are a table, test actions whose behaviour each test sets, and an event that the main
+// thread waits for while the worker's notifications are dispatched.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "dux/win/handle.h"
+#include "dux/win/main_thread_wait.h"
+#endif
+
+#include "core/setup.h"
+#include "core/setup_action.h"
+#include "core/setup_errors.h"
+#include "core/setup_macros.h"
+#include "core/setup_notify.h"
+#include "core/setup_product_info.h"
+#include "core/setup_resources_interface.h"
+#include "core/setup_script.h"
+#include "dux/memory_stream.h"
+
+namespace setup::testing {
+
+using dux::String;
+using dux::StringView;
+
+class FakeResources : public ISetupResources {
+ public:
+  TSetupScript script;
+  bool uninstaller = false;  // the product package holds Uninstall.ini
+  std::map<String, String> texts{{u"Common/E4", u"Setup was cancelled."}};
+
+  TSetupScript& Script() override { return script; }
+  bool ProductPackageHasFile(StringView name) override { return uninstaller && name == u"Uninstall.ini"; }
+  std::unique_ptr<dux::TDUXStream> GetStream(StringView name) override {
+    throw EInstallerInstallError(u"Cannot locate \"" + String(name) + u"\" file in setup archive");
+  }
+  std::unique_ptr<dux::TDUXStringList> GetStrings(StringView name) override {
+    GetStream(name);
+    return nullptr;
+  }
+  String GetText(StringView section, StringView key) override {
+    const auto it = texts.find(String(section) + u"/" + String(key));
+    return it == texts.end() ? String() : it->second;
+  }
+  String GetLanguageFamily() override { return u"EN"; }
+  String LanguageName() override { return u"English"; }
+  String ExpandMacros(StringView text) override {
+    String s(text);
+    for (size_t at; (at = s.find(u"$DEST")) != String::npos;) s.replace(at, 5, SetupInstance().DestPath());
+    return s;
+  }
+  String ExpandPath(StringView text) override { return MakeValidPath(ExpandMacros(text)); }
+  String DesktopFolder() override { return u"C:\\Users\\Public\\Desktop\\"; }
+  String ProgramFilesFolder() override { return u"C:\\Program Files\\"; }
+  String ProgramFilesX86Folder() override { return u"C:\\Program Files (x86)\\"; }
+  String ProgramsFolder() override { return u"C:\\ProgramData\\Start Menu\\Programs\\"; }
+  String UserDesktopFolder() override { return u"C:\\Users\\me\\Desktop\\"; }
+};
+
+// An installed copy that the product information "finds" at a destination.
+struct InstalledCopy {
+  bool updatable = false;
+  bool portable = false;
+  int32_t version = 0;
+};
+
+class FakeProductInfo : public TSetupProductInfo {
+ public:
+  using TSetupProductInfo::TSetupProductInfo;
+
+  std::map<String, InstalledCopy> installed;  // by destination, as the session passes it
+  std::vector<TSetupActionClass> actionClasses;
+  int loadCount = 0;
+  int populateCount = 0;
+
+  bool CanUpdateInstalled() const override { return current_.updatable; }
+  bool IsInstalledPortable() const override { return current_.portable; }
+  int32_t GetInstalledVersion() const override { return current_.version; }
+  void LoadInstalled() override {
+    ++loadCount;
+    const auto it = installed.find(Context().GetDestPath());
+    current_ = it == installed.end() ? InstalledCopy{} : it->second;
+  }
+  void PopulateActions(const TSetupActionClassProc& proc) override {
+    ++populateCount;
+    for (TSetupActionClass actionClass : actionClasses) proc(actionClass);
+  }
+
+ private:
+  InstalledCopy current_;
+};
+
+// A session over the fakes; `configure` runs on the fakes before the arguments are read.
+struct SessionFixture {
+  FakeResources* resources = nullptr;
+  FakeProductInfo* product = nullptr;
+  std::vector<String> spawned;
+  std::unique_ptr<TSetup> setup;
+
+  explicit SessionFixture(StringView arguments,
+                          const std::function<void(FakeResources&, FakeProductInfo&)>& configure = {}) {
+    TSetupParts parts;
+    parts.CreateProductInfo = [this](const ISetupProductContext& context) {
+      auto info = std::make_unique<FakeProductInfo>(context);
+      product = info.get();
+      return info;
+    };
+    parts.CreateResources = [this, &configure] {
+      auto res = std::make_unique<FakeResources>();
+      res->script.LoadFromBytes(
+          "<s><product><Settings><Item name='ProductName' value='VORN'/></Settings></product></s>");
+      resources = res.get();
+      if (configure) configure(*resources, *product);
+      return res;
+    };
+    parts.Spawn = [this](const String& commandLine) { spawned.push_back(commandLine); };
+    setup = std::make_unique<TSetup>(arguments, std::move(parts));
+  }
+};
+
+// Records what the listener heard; code 4 texts are copied during the call.
+struct RecordingListener : IInstallerNotify {
+  std::vector<std::pair<int32_t, intptr_t>> heard;
+  std::vector<String> texts;
+  std::function<void(int32_t, intptr_t)> onNotify;
+  void Notify(int32_t code, intptr_t data) override {
+    heard.emplace_back(code, data);
+    if (code == kNotifyStatusText) texts.push_back(NotifyText(data));
+    if (onNotify) onNotify(code, data);
+  }
+};
+
+// Set by one thread, waited for by another. On Windows' main thread the wait keeps dispatching the
+// worker's notifications, as every wait of the program's main thread does.
+class TestEvent {
+ public:
+#ifdef _WIN32
+  void Set() { SetEvent(event_.get()); }
+  void Wait() { dux::win::MainThreadWait(event_.get()); }
+
+ private:
+  dux::win::UniqueHandle event_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+#else
+  void Set() {
+    std::lock_guard guard(lock_);
+    set_ = true;
+    changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [this] { return set_; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool set_ = false;
+#endif
+};
+
+// What the test actions do: each test sets a script before the run.
+struct ActionScript {
+  std::mutex lock;
+  std::vector<int> executed;
+  std::vector<int> cancelled;
+  std::map<int, std::function<void(TSetupAction&)>> behaviour;  // by action number, 1-based
+  std::map<int, std::function<void()>> onCancel;                // runs on the cancelling thread
+
+  static ActionScript*& Current() {
+    static ActionScript* current = nullptr;
+    return current;
+  }
+};
+
+template <int N>
+class TTestAction : public TSetupAction {
+ public:
+  void Execute() override {
+    ActionScript& script = *ActionScript::Current();
+    {
+      std::lock_guard guard(script.lock);
+      script.executed.push_back(N);
+    }
+    const auto it = script.behaviour.find(N);
+    if (it != script.behaviour.end()) it->second(*this);
+  }
+  void Cancel() override {
+    ActionScript& script = *ActionScript::Current();
+    {
+      std::lock_guard guard(script.lock);
+      script.cancelled.push_back(N);
+    }
+    const auto it = script.onCancel.find(N);
+    if (it != script.onCancel.end()) it->second();
+  }
+};
+
+inline std::vector<TSetupActionClass> TestActions(int count) {
+  const std::vector<TSetupActionClass> all = {SetupActionClass<TTestAction<1>>, SetupActionClass<TTestAction<2>>,
+                                              SetupActionClass<TTestAction<3>>, SetupActionClass<TTestAction<4>>,
+                                              SetupActionClass<TTestAction<5>>};
+  return std::vector<TSetupActionClass>(all.begin(), all.begin() + count);
+}
+
+}  // namespace setup::testing

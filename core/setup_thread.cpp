@@ -1,0 +1,128 @@
+#include "core/setup_thread.h"
+
+#include <typeinfo>
+
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+
+#include <cstdlib>
+#endif
+
+#include "core/setup.h"
+#include "core/setup_notify.h"
+#include "core/setup_product_info.h"
+#include "dux/exception.h"
+
+namespace setup {
+
+namespace {
+
+const dux::String kSeparator(20, u'-');
+
+// Our stand-in for a crash reporter's call stack: what failed, and in which
+// action.
+dux::String StackText(const TSetupErrorInfo& error, const TSetupAction* action, int32_t index, int32_t count) {
+  dux::String text = u"Exception class: " + error.ClassName;
+  if (action) {
+    text += u"\r\nAction: " + ShortClassName(typeid(*action)) + u" (" + dux::IntToStr(index + 1) + u" of " +
+            dux::IntToStr(count) + u")";
+  } else {
+    text += u"\r\nAction: none (while listing the actions)";
+  }
+  return text;
+}
+
+}  // namespace
+
+dux::String ComposeErrorText(dux::StringView message, dux::StringView stackText) {
+  dux::String text(message);
+  text += u"\r\n" + kSeparator + u"\r\n";
+  text += stackText;
+  text += u"\r\n" + kSeparator;
+  return text;
+}
+
+dux::String ShortClassName(const std::type_info& type) {
+  std::string name = type.name();
+#if __has_include(<cxxabi.h>)
+  int status = 0;
+  if (char* demangled = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)) {
+    name = demangled;
+    std::free(demangled);
+  }
+#endif
+  const size_t colon = name.rfind("::");
+  if (colon != std::string::npos) name.erase(0, colon + 2);
+  return dux::FromUtf8(name);
+}
+
+TSetupErrorInfo DescribeCurrentException() {
+  try {
+    throw;
+  } catch (const dux::Exception& e) {
+    return {e.Message(), dux::FromUtf8(e.ClassName())};
+  } catch (const std::exception& e) {
+    return {dux::FromUtf8(e.what()), ShortClassName(typeid(e))};
+  } catch (...) {
+    return {u"Unknown exception", u"unknown"};
+  }
+}
+
+TSetupThread::TSetupThread() = default;
+
+TSetupThread::~TSetupThread() { TerminateAndWait(); }
+
+void TSetupThread::Terminate() {
+  dux::TDUXThread::Terminate();
+  std::lock_guard guard(lock_);
+  if (current_) current_->Cancel();
+}
+
+void TSetupThread::PopulateActions() {
+  SetupInstance().ProductInfo().PopulateActions([this](TSetupActionClass actionClass) {
+    std::unique_ptr<TSetupAction> action = actionClass();
+    action->OnProgress = [this](TSetupAction&) { ActionProgress(); };
+    actions_.Add(std::move(action));
+  });
+}
+
+void TSetupThread::Execute() {
+  int32_t index = -1;
+  try {
+    PopulateActions();
+    for (index = 0; index < actions_.Count() && !Terminated(); ++index) {
+      SetCurrentAction(&actions_.Items(index));
+      actions_.Items(index).Run();
+    }
+  } catch (...) {
+    try {
+      const TSetupErrorInfo error = DescribeCurrentException();
+      const bool inAction = index >= 0 && index < actions_.Count();
+      AddError(ComposeErrorText(
+          error.Message, StackText(error, inAction ? &actions_.Items(index) : nullptr, index, actions_.Count())));
+    } catch (...) {
+      // Nothing is left to report with; notification 1 still ends the run.
+    }
+  }
+  // A finished action is not cancelled any more.
+  SetCurrentAction(nullptr);
+  SetupInstance().SendNotify(kNotifyFinished, Terminated() ? 1 : 0);
+}
+
+void TSetupThread::SetCurrentAction(TSetupAction* action) {
+  {
+    // Never notify while holding the lock: Terminate takes it on a thread that
+    // handles no messages.
+    std::lock_guard guard(lock_);
+    current_ = action;
+  }
+  if (action) ActionProgress();
+}
+
+void TSetupThread::ActionProgress() {
+  const int32_t action = current_ ? current_->Progress() : 0;
+  SetupInstance().SendNotify(kNotifyProgress, PackProgress(actions_.Progress(), action));
+  SetupInstance().SendNotify(kNotifyOverallProgress, 0);
+}
+
+}  // namespace setup

@@ -1,0 +1,170 @@
+#include "core/setup_thread.h"
+
+#include <gtest/gtest.h>
+
+#include "core/setup_test_support.h"
+#include "dux/string_list.h"
+
+namespace setup {
+namespace {
+
+using testing::ActionScript;
+using testing::RecordingListener;
+using testing::SessionFixture;
+using testing::TestActions;
+using testing::TestEvent;
+using Heard = std::vector<std::pair<int32_t, intptr_t>>;
+
+class TProgressAction : public TSetupAction {
+ public:
+  void Execute() override {}
+};
+
+TEST(ActionList, ProgressIsTheIntegerMean) {
+  const struct {
+    std::vector<int32_t> progress;
+    int32_t mean;
+  } cases[] = {{{}, 0}, {{100, 50, 0}, 50}, {{33, 33, 34}, 33}, {{100}, 100}, {{1, 0}, 0}};
+  for (const auto& c : cases) {
+    TSetupActionList list;
+    for (int32_t p : c.progress) {
+      auto action = std::make_unique<TProgressAction>();
+      action->SetProgress(p);
+      list.Add(std::move(action));
+    }
+    EXPECT_EQ(list.Progress(), c.mean);
+  }
+}
+
+TEST(Action, ProgressNotifiesOnlyChanges) {
+  TProgressAction action;
+  std::vector<int32_t> seen;
+  action.OnProgress = [&](TSetupAction& sender) { seen.push_back(sender.Progress()); };
+  action.SetProgress(0);  // unchanged from construction
+  action.SetProgress(40);
+  action.SetProgress(40);
+  action.Run();  // ends at 100
+  action.Run();
+  EXPECT_EQ(seen, (std::vector<int32_t>{40, 100}));
+}
+
+TEST(Notify, ProgressPacking) {
+  EXPECT_EQ(PackProgress(50, 100), (50 << 16) | 100);
+  EXPECT_EQ(PackProgress(0, 0), 0);
+  EXPECT_EQ(OverallPercentOf(PackProgress(100, 33)), 100);
+  EXPECT_EQ(ActionPercentOf(PackProgress(100, 33)), 33);
+  EXPECT_EQ(ActionPercentOf(PackProgress(7, 0x10005)), 5);  // only the low 16 bits of the action
+}
+
+TEST(Worker, ErrorText) {
+  EXPECT_EQ(ComposeErrorText(u"Disk full", u"stack"),
+            u"Disk full\r\n--------------------\r\nstack\r\n--------------------");
+  EXPECT_EQ(ComposeErrorText(u"m", u""), u"m\r\n--------------------\r\n\r\n--------------------");
+}
+
+// Runs the worker over test actions whose behaviour `script` sets; returns what a listener heard.
+struct WorkerFixture {
+  ActionScript script;
+  RecordingListener listener;
+  SessionFixture session;
+
+  explicit WorkerFixture(int actionCount)
+      : session(u"/AUTO=D:\\A", [actionCount](testing::FakeResources&, testing::FakeProductInfo& product) {
+          product.actionClasses = TestActions(actionCount);
+        }) {
+    ActionScript::Current() = &script;
+    session.setup->AddListener(&listener);
+  }
+  ~WorkerFixture() {
+    session.setup.reset();
+    ActionScript::Current() = nullptr;
+  }
+};
+
+TEST(Worker, ProgressNotificationsOfEveryAction) {
+  WorkerFixture w(2);
+  w.script.behaviour[1] = [](TSetupAction& a) {
+    a.SetProgress(50);
+    a.Log(u"half way");
+  };
+  w.session.setup->Run(true);
+  EXPECT_EQ(w.script.executed, (std::vector<int>{1, 2}));
+  const Heard expected = {
+      {kNotifyProgress, PackProgress(0, 0)},
+      {kNotifyOverallProgress, 0},  // action 1 starts
+      {kNotifyProgress, PackProgress(25, 50)},
+      {kNotifyOverallProgress, 0},  // 50 %
+      {kNotifyStatusText, 0},       // (its address)
+      {kNotifyProgress, PackProgress(50, 100)},
+      {kNotifyOverallProgress, 0},  // done
+      {kNotifyProgress, PackProgress(50, 0)},
+      {kNotifyOverallProgress, 0},  // action 2 starts
+      {kNotifyProgress, PackProgress(100, 100)},
+      {kNotifyOverallProgress, 0},
+      {kNotifyFinished, 0},
+  };
+  ASSERT_EQ(w.listener.heard.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(w.listener.heard[i].first, expected[i].first) << i;
+    if (expected[i].first != kNotifyStatusText) {
+      EXPECT_EQ(w.listener.heard[i].second, expected[i].second) << i;
+    }
+  }
+  EXPECT_EQ(w.listener.texts, (std::vector<dux::String>{u"half way"}));
+  EXPECT_FALSE(w.session.setup->HasErrors());
+}
+
+TEST(Worker, NoActionsOnlyFinishes) {
+  WorkerFixture w(0);
+  w.session.setup->Run(true);
+  EXPECT_EQ(w.listener.heard, (Heard{{kNotifyFinished, 0}}));
+}
+
+TEST(Worker, FailureEndsTheRunWithOneErrorEntry) {
+  WorkerFixture w(3);
+  w.script.behaviour[1] = [](TSetupAction&) { throw EInstallerInstallError(u"Cannot write file"); };
+  w.session.setup->Run(true);
+  EXPECT_EQ(w.script.executed, (std::vector<int>{1}));
+  ASSERT_EQ(w.session.setup->Errors().Count(), 1);
+  EXPECT_EQ(w.session.setup->Errors().Strings(0),
+            u"Cannot write file\r\n--------------------\r\n"
+            u"Exception class: EInstallerInstallError\r\nAction: TTestAction<1> (1 of 3)\r\n--------------------");
+  EXPECT_EQ(w.listener.heard.back(), (std::pair<int32_t, intptr_t>{kNotifyFinished, 0}));
+  EXPECT_EQ(w.session.setup->State(), kSetupStateFinished);
+}
+
+TEST(Worker, FailureWhileListingTheActions) {
+  WorkerFixture w(0);
+  w.session.product->actionClasses = {[]() -> std::unique_ptr<TSetupAction> { throw std::runtime_error("no memory"); }};
+  w.session.setup->Run(true);
+  ASSERT_EQ(w.session.setup->Errors().Count(), 1);
+  EXPECT_EQ(w.session.setup->Errors().Strings(0),
+            u"no memory\r\n--------------------\r\nException class: runtime_error\r\n"
+            u"Action: none (while listing the actions)\r\n--------------------");
+  EXPECT_EQ(w.listener.heard, (Heard{{kNotifyFinished, 0}}));
+}
+
+TEST(Worker, StopWhileTheSecondOfFiveRuns) {
+  WorkerFixture w(5);
+  TestEvent started, cancelled;
+  w.script.behaviour[2] = [&](TSetupAction&) {
+    started.Set();
+    cancelled.Wait();  // a long action that stops early when cancelled
+  };
+  w.script.onCancel[2] = [&] { cancelled.Set(); };
+  w.session.setup->Run(false);
+  started.Wait();
+  w.session.setup->StopWorker();
+  EXPECT_EQ(w.script.executed, (std::vector<int>{1, 2}));
+  EXPECT_EQ(w.script.cancelled, (std::vector<int>{2}));
+  EXPECT_EQ(w.listener.heard.back(), (std::pair<int32_t, intptr_t>{kNotifyFinished, 1}));
+  EXPECT_EQ(w.session.setup->State(), kSetupStateFinished);
+  ASSERT_EQ(w.session.setup->Errors().Count(), 1);
+  EXPECT_EQ(w.session.setup->Errors().Strings(0), u"Setup was cancelled.");
+  EXPECT_FALSE(w.session.setup->WorkerExists());
+  w.session.setup->Run(true);  // never a second worker
+  EXPECT_EQ(w.session.product->populateCount, 1);
+}
+
+}  // namespace
+}  // namespace setup
