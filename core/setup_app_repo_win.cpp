@@ -1,0 +1,93 @@
+#include <windows.h>
+
+#include "core/setup_app_repo.h"
+#include "core/setup_process.h"
+#include "dux/file_system.h"
+#include "dux/win/handle.h"
+#include "dux/win/os_error.h"
+#include "dux/win/registry.h"
+
+namespace setup {
+namespace {
+
+using dux::String;
+using dux::win::RegView;
+using dux::win::TDUXRegistryKey;
+
+// The folder an entry names: InstallPath, else the folders of UninstallString and DisplayIcon.
+// Answers whether the last candidate taken exists.
+bool InstallPathFrom(const TDUXRegistryKey& key, String& folder) {
+  String value;
+  key.ReadString(u"InstallPath", value);
+  folder = WithTrailingBackslash(value);
+  if (dux::DirectoryExists(folder)) return true;
+  for (const char16_t* name : {u"UninstallString", u"DisplayIcon"}) {
+    key.ReadString(name, value);
+    folder = FolderPart(value);
+    if (dux::DirectoryExists(folder)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TSetupAppRepo::Register(const String& product_name, const String& uninstaller_path, const String& version,
+                             const String& publisher, const String& home_page) {
+  const String entry = EntryName(product_name);
+  if (entry.empty()) return;
+  Unregister(product_name);
+  const TDUXRegistryKey key =
+      TDUXRegistryKey::Create(HKEY_LOCAL_MACHINE, KeyPath(false) + entry,
+                              KEY_QUERY_VALUE | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, RegView::Native64);
+  if (!key.IsOpen()) return;
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  key.WriteDWORD(u"NoModify", 1);
+  key.WriteDWORD(u"NoRepair", 1);
+  key.WriteString(u"DisplayIcon", uninstaller_path);
+  key.WriteString(u"DisplayName", product_name);
+  key.WriteString(u"DisplayVersion", version);
+  key.WriteString(u"InstallDate", InstallDate(now.wYear, now.wMonth, now.wDay));
+  key.WriteString(u"InstallPath", FolderPart(uninstaller_path));
+  key.WriteString(u"Publisher", publisher);
+  key.WriteString(u"UninstallString", uninstaller_path);
+  key.WriteString(u"URLInfoAbout", home_page);
+}
+
+void TSetupAppRepo::Unregister(const String& product_name) {
+  const String entry = EntryName(product_name);
+  if (entry.empty()) return;
+  TDUXRegistryKey::DeleteTree(HKEY_LOCAL_MACHINE, KeyPath(false) + entry, RegView::Native64);
+  TDUXRegistryKey::DeleteTree(HKEY_LOCAL_MACHINE, KeyPath(true) + entry, RegView::Native64);
+}
+
+bool TSetupAppRepo::FindInstallPath(const String& product_name, String& folder) {
+  folder.clear();
+  const String entry = EntryName(product_name);
+  if (entry.empty()) return false;
+  for (const RegView view : {RegView::Native64, RegView::Wow32}) {
+    const TDUXRegistryKey key = TDUXRegistryKey::Open(HKEY_LOCAL_MACHINE, KeyPath(false) + entry, KEY_READ, view);
+    if (key.IsOpen() && InstallPathFrom(key, folder)) return true;
+  }
+  return false;
+}
+
+void TSetupActiveX::Unregister(const String& library_path) {
+  // No "insert a disk" or "cannot load" boxes from the system while a worker loads the library.
+  DWORD previous_mode = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
+  auto restore = dux::win::scope_exit([&] { SetThreadErrorMode(previous_mode, nullptr); });
+  // The libraries it depends on come from its own folder or the system folder, never from the current
+  // directory; systems without these flags fall back to the search that starts in its folder.
+  constexpr DWORD kSearchOwnFolderAndSystem = 0x00000100 | 0x00000800;  // DLL_LOAD_DIR | SYSTEM32
+  dux::win::UniqueHModule library(LoadLibraryExW(dux::win::W(library_path), nullptr, kSearchOwnFolderAndSystem));
+  if (!library && GetLastError() == ERROR_INVALID_PARAMETER)
+    library.reset(LoadLibraryExW(dux::win::W(library_path), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!library) return;
+  using UnregisterFn = HRESULT(WINAPI*)();
+  const auto unregister =
+      reinterpret_cast<UnregisterFn>(reinterpret_cast<void*>(GetProcAddress(library.get(), "DllUnregisterServer")));
+  if (unregister) unregister();
+}
+
+}  // namespace setup
