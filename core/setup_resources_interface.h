@@ -30,6 +30,11 @@ class ISetupResources {
   virtual dux::String GetText(dux::StringView section, dux::StringView key) = 0;
   virtual dux::String GetLanguageFamily() = 0;
   virtual dux::String LanguageName() = 0;
+  // Chooses the language and builds the texts; once, at start-up. Resources without language files
+  // (test fakes) keep the texts they have.
+  virtual void InitializeLanguages() {}
+  // The licence text of the chosen language's family as a new stream; null when there is none.
+  virtual std::unique_ptr<dux::TDUXStream> GetLicenseStream() { return nullptr; }
   virtual dux::String ExpandMacros(dux::StringView text) = 0;
   // ExpandMacros, then made a valid path.
   virtual dux::String ExpandPath(dux::StringView text) = 0;
