@@ -5,7 +5,9 @@
 //                                       "own" (a window of its own), "none" (0), "target" (<window>
 //                                       itself) or "badtoken" (own window, wrong tag); ends with the answer;
 //   --peer-exit=<n>                     ends with <n>;
-//   --peer-report                       ends with 1 for IsUninstallerExe plus 2 for IsRunningFromTempFolder.
+//   --peer-report                       ends with 1 for IsUninstallerExe plus 2 for IsRunningFromTempFolder;
+//   --peer-load=<dll>[;restricted]      ends with 1 when a library of that bare name loads (after
+//                                       RestrictLibraryLoading with "restricted"), else 0.
 #include "core/win/process_peer.h"
 
 #include <windows.h>
@@ -53,6 +55,13 @@ int PlayPeer() {
   }
   const size_t exit_at = args.find(u"--peer-exit=");
   if (exit_at != String::npos) ExitProcess(Number(args.substr(exit_at + 12)));
+  const size_t load = args.find(u"--peer-load=");
+  if (load != String::npos) {
+    const String rest = args.substr(load + 12);
+    const size_t semicolon = rest.find(u';');
+    if (semicolon != String::npos) RestrictLibraryLoading();
+    ExitProcess(LoadLibraryW(W(rest.substr(0, semicolon))) ? 1 : 0);
+  }
   if (args.find(u"--peer-report") != String::npos)
     ExitProcess((IsUninstallerExe() ? 1 : 0) + (IsRunningFromTempFolder() ? 2 : 0));
   return 0;

@@ -91,6 +91,14 @@ TEST(SetupProcessWin, ShellOpenSendsUrlsToTheBrowserUnderWine) {
                                                             {u"C:\\VORN\\Uninstall.exe", u"/PATH=\"C:\\VORN\\\""}}));
 }
 
+// A library planted beside the program (a download folder, the temporary folder) is not loaded.
+TEST(SetupProcessWin, LibrariesBesideTheProgramAreNotLoadedOnceRestricted) {
+  // The test server library lies beside the test program.
+  EXPECT_EQ(test::RunPeer(u"--peer-load=activex_test_server.dll"), 1u);
+  EXPECT_EQ(test::RunPeer(u"--peer-load=activex_test_server.dll;restricted"), 0u);
+  EXPECT_EQ(test::RunPeer(u"--peer-load=version.dll;restricted"), 1u);  // the system folder still serves
+}
+
 TEST(SetupProcessWin, CopyToTempReplacesAReadOnlyCopyAndNamesBothPathsOnFailure) {
   ScratchFolder scratch;
   const String source = scratch.Path() + u"source.bin";
