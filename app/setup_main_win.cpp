@@ -1,0 +1,20 @@
+// Setup.exe and, copied as Uninstall.exe, the uninstaller.
+#include <objbase.h>
+#include <windows.h>
+
+#include "app/startup.h"
+#include "app/startup_win.h"
+#include "app/throw_trace_win.h"
+#include "core/setup_process.h"
+#include "dux/command_line.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // First of all: no library from the download or temporary folder may load in our place.
+  setup::RestrictLibraryLoading();
+  setup::app::InstallThrowTracer();
+  // The shell's open and run-as operations expect COM on the calling thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const int code = setup::app::RunStartup(dux::GetCommandLineArguments(), setup::app::SystemStartupSeams());
+  if (SUCCEEDED(com)) CoUninitialize();
+  return code;
+}

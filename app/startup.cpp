@@ -1,0 +1,120 @@
+#include "app/startup.h"
+
+#include "core/exit_codes.h"
+#include "core/setup.h"
+#include "core/setup_errors.h"
+#include "core/setup_notify.h"
+#include "core/setup_resources_interface.h"
+#include "core/setup_thread.h"
+#include "dux/command_line.h"
+#include "dux/string_list.h"
+
+namespace setup::app {
+namespace {
+
+// Tells a stopped worker from a failed one: notification 1 carries 1 when the worker was stopped.
+class TFinishListener final : public IInstallerNotify {
+ public:
+  explicit TFinishListener(TSetup& setup) : setup_(setup) { setup_.AddListener(this); }
+  ~TFinishListener() { setup_.RemoveListener(this); }
+  TFinishListener(const TFinishListener&) = delete;
+  TFinishListener& operator=(const TFinishListener&) = delete;
+
+  void Notify(int32_t code, intptr_t data) override {
+    if (code == kNotifyFinished) cancelled_ = data != 0;
+  }
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  TSetup& setup_;
+  bool cancelled_ = false;
+};
+
+// Step 3: with SKIPUAC this is the elevated instance; without it a non-administrator relaunches
+// elevated. False when this instance is done, with the elevated instance's code in `exitCode`.
+bool SettleElevation(const String& arguments, const TStartupSeams& seams, int& exitCode) {
+  if (seams.IsWindowsVistaOrLater()) {
+    String window;
+    if (dux::GetSwitchValue(arguments, u"SKIPUAC", window)) {
+      const auto handle = dux::TryStrToInt(window);
+      seams.InitializeSpawnService(handle ? *handle : 0);
+    } else if (!seams.IsAdministrator()) {
+      exitCode = seams.RelaunchElevated(arguments);
+      return false;
+    }
+  }
+  if (!seams.IsAdministrator()) throw EInstallerNoAdminRightsError();
+  return true;
+}
+
+// Step 6: the uninstaller takes its folder from PATH, or relaunches from a private temporary folder.
+// False when this instance is done.
+bool SettleUninstaller(TSetup& setup, const String& arguments, const TStartupSeams& seams) {
+  String path;
+  if (dux::GetSwitchValue(arguments, u"PATH", path) && !path.empty() && seams.FolderExists(path)) {
+    setup.SetDestPath(path);
+    return true;
+  }
+  if (seams.IsRunningFromTempFolder()) throw EInstallerMysteryError(u"Cannot start the Uninstaller");
+  seams.RelaunchUninstallerFromTemp(arguments);
+  return false;
+}
+
+// Step 9 with SILENT: the worker runs while the main thread serves its notifications.
+int RunSilently(TSetup& setup, int& failureCode) {
+  failureCode = kExitFailed;
+  bool cancelled = false;
+  {
+    TFinishListener finish(setup);
+    setup.Run(true);
+    cancelled = finish.Cancelled();
+  }
+  if (setup.HasErrors()) {
+    failureCode = cancelled ? kExitCancelled : kExitFailed;
+    throw EInstallerInstallError(setup.Errors().Text());
+  }
+  setup.RunPostInstallActions();
+  return kExitDone;
+}
+
+int RunSteps(const String& arguments, const TStartupSeams& seams, std::unique_ptr<TSetup>& setup, int& failureCode) {
+  if (!seams.HasProductInfoClass()) throw EInstallerGeneralError(u"Setup is malformed");
+  int exitCode = kExitDone;
+  if (!SettleElevation(arguments, seams, exitCode)) return exitCode;
+  setup = seams.CreateSession(arguments);
+  if (setup->Mode() == kSetupModeUninstall && !SettleUninstaller(*setup, arguments, seams)) return kExitDone;
+  setup->Resources().InitializeLanguages();
+  if (setup->HasOption(soSilent)) return RunSilently(*setup, failureCode);
+  seams.ShowMessage(kNoWizardText, kSetupCaption, kBoxInformation);
+  return kExitDeclined;
+}
+
+}  // namespace
+
+String BugReportText(StringView message, StringView className, StringView stackText) {
+  String text(message);
+  text += u"\r\n\r\nException class: ";
+  text += className;
+  if (!stackText.empty()) {
+    text += u"\r\n\r\nCall stack:\r\n";
+    text += stackText;
+  }
+  return text;
+}
+
+int RunStartup(const String& arguments, const TStartupSeams& seams) {
+  int failureCode = kExitCouldNotStart;
+  // Declared out here: a session that exists when a step fails lives on while its failure is shown.
+  std::unique_ptr<TSetup> setup;
+  try {
+    return RunSteps(arguments, seams, setup, failureCode);
+  } catch (...) {
+    // Every failure ends in the box, foreign exceptions included, rather than in a crash.
+    const String stack = seams.ExceptionStackText ? seams.ExceptionStackText() : String();
+    const TSetupErrorInfo error = DescribeCurrentException();
+    seams.ShowMessage(BugReportText(error.Message, error.ClassName, stack), kSetupCaption, kBoxError);
+  }
+  return failureCode;
+}
+
+}  // namespace setup::app

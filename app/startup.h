@@ -1,0 +1,66 @@
+// The start-up sequence of Setup.exe: settle elevation, build the session, relaunch the uninstaller from
+// a private temporary folder, choose the language and run. Every dealing with the system goes through
+// TStartupSeams, so that tests run the sequence in-process with an administrator check, an elevation and
+// a message box of their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "dux/text.h"
+
+namespace setup {
+class TSetup;
+}
+
+namespace setup::app {
+
+using dux::String;
+using dux::StringView;
+
+// Windows message-box styles the sequence uses (winuser.h values).
+inline constexpr uint32_t kBoxError = 0x10;        // MB_ICONERROR | MB_OK
+inline constexpr uint32_t kBoxInformation = 0x40;  // MB_ICONINFORMATION | MB_OK
+
+// The caption of every box the start-up shows.
+inline constexpr char16_t kSetupCaption[] = u"Setup";
+
+// What the wizard-less version says when it is started without /SILENT.
+inline constexpr char16_t kNoWizardText[] =
+    u"This version of Setup has no installation wizard yet.\r\n\r\n"
+    u"To install without the wizard, start Setup with the switches /AUTO /SILENT.";
+
+struct TStartupSeams {
+  // Whether the product module registered its product-information class.
+  std::function<bool()> HasProductInfoClass;
+  std::function<bool()> IsWindowsVistaOrLater;
+  std::function<bool()> IsAdministrator;
+  // Starts the program elevated, serves it until it ends and answers its exit code (kExitDeclined when
+  // the user declined the prompt).
+  std::function<int(const String& arguments)> RelaunchElevated;
+  // Initialises the spawn service with the first instance's window (0: a window of its own).
+  std::function<void(intptr_t window)> InitializeSpawnService;
+  // Builds the session; its failures (packages, script, /UPDATE) leave it.
+  std::function<std::unique_ptr<TSetup>(const String& arguments)> CreateSession;
+  std::function<bool(const String& folder)> FolderExists;
+  // The running uninstaller lies inside the temporary folder (then it never relaunches itself again).
+  std::function<bool()> IsRunningFromTempFolder;
+  // Copies the uninstaller into a private temporary folder and starts the copy; does not wait.
+  std::function<void(const String& arguments)> RelaunchUninstallerFromTemp;
+  // A modal box with the text, the caption and a Windows message-box style.
+  std::function<void(const String& text, const String& caption, uint32_t style)> ShowMessage;
+  // The call stack of the exception being handled, one frame a line; empty when unknown.
+  std::function<String()> ExceptionStackText;
+};
+
+// Runs the start-up sequence with the process's argument string and answers the exit code (exit_codes.h):
+// 0 done, 1 the "Setup" box at start-up, 2 declined or no wizard, 4 the work failed, 5 cancelled while
+// working; a first instance that relaunched itself elevated answers the elevated instance's code.
+int RunStartup(const String& arguments, const TStartupSeams& seams);
+
+// The error box's text, the stand-in for a crash reporter's bug report: the message, the exception's
+// class name and the call stack where it was raised.
+String BugReportText(StringView message, StringView className, StringView stackText);
+
+}  // namespace setup::app

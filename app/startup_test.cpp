@@ -1,0 +1,295 @@
+// The start-up sequence in-process, over a session of fakes and seams that record what the program asked
+// of the system. Under Wine everybody is an administrator, so elevation is only testable this way.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "app/throw_trace_win.h"
+#include "core/exit_codes.h"
+#include "core/setup_test_support.h"
+#include "package/package.h"
+
+namespace setup::app {
+namespace {
+
+using testing::ActionScript;
+using testing::FakeProductInfo;
+using testing::FakeResources;
+using testing::InstalledCopy;
+using testing::SessionFixture;
+using testing::TestActions;
+using testing::TestEvent;
+
+struct Box {
+  String text;
+  String caption;
+  uint32_t style;
+  String destPath;  // the session's destination while the box was shown; "-" without a session
+};
+
+// Seams that record every call; each field says what the fake system answers.
+struct FakeSystem {
+  bool productClass = true;
+  bool vista = true;
+  bool admin = true;
+  int elevatedCode = kExitDone;
+  bool fromTemp = false;
+  std::set<String> folders;
+  std::function<void(FakeResources&, FakeProductInfo&)> configure;
+  std::function<std::unique_ptr<TSetup>(const String&)> createSession;  // replaces the fakes' session
+
+  std::vector<String> elevated;
+  std::vector<intptr_t> spawnWindows;
+  std::vector<String> uninstallerRelaunches;
+  std::vector<String> spawned;
+  std::vector<Box> boxes;
+  int sessions = 0;
+
+  TStartupSeams Seams() {
+    TStartupSeams s;
+    s.HasProductInfoClass = [this] { return productClass; };
+    s.IsWindowsVistaOrLater = [this] { return vista; };
+    s.IsAdministrator = [this] { return admin; };
+    s.RelaunchElevated = [this](const String& arguments) {
+      elevated.push_back(arguments);
+      return elevatedCode;
+    };
+    s.InitializeSpawnService = [this](intptr_t window) { spawnWindows.push_back(window); };
+    s.CreateSession = [this](const String& arguments) {
+      ++sessions;
+      if (createSession) return createSession(arguments);
+      // The fixture stays: the session records the programs it starts in it.
+      fixture = std::make_unique<SessionFixture>(arguments, configure);
+      return std::move(fixture->setup);
+    };
+    s.FolderExists = [this](const String& folder) { return folders.count(folder) != 0; };
+    s.IsRunningFromTempFolder = [this] { return fromTemp; };
+    s.RelaunchUninstallerFromTemp = [this](const String& arguments) { uninstallerRelaunches.push_back(arguments); };
+    s.ShowMessage = [this](const String& text, const String& caption, uint32_t style) {
+      boxes.push_back({text, caption, style, HasSetupInstance() ? SetupInstance().DestPath() : u"-"});
+    };
+    s.ExceptionStackText = [] { return String(u"Setup.exe+0x10\r\nSetup.exe+0x20"); };
+    return s;
+  }
+
+  int Run(const String& arguments) {
+    const int code = RunStartup(arguments, Seams());
+    if (fixture) spawned = fixture->spawned;
+    return code;
+  }
+
+ private:
+  std::unique_ptr<SessionFixture> fixture;
+};
+
+// The error box's first line is the message, followed by the class name and the stack.
+void ExpectErrorBox(const FakeSystem& system, StringView message, StringView className) {
+  ASSERT_EQ(system.boxes.size(), 1u);
+  const Box& box = system.boxes[0];
+  EXPECT_EQ(box.caption, u"Setup");
+  EXPECT_EQ(box.style, kBoxError);
+  EXPECT_EQ(box.text, BugReportText(message, className, u"Setup.exe+0x10\r\nSetup.exe+0x20"));
+}
+
+void ExpectNoWizardBox(const FakeSystem& system) {
+  ASSERT_EQ(system.boxes.size(), 1u);
+  EXPECT_EQ(system.boxes[0].text, kNoWizardText);
+  EXPECT_EQ(system.boxes[0].caption, u"Setup");
+  EXPECT_EQ(system.boxes[0].style, kBoxInformation);
+}
+
+TEST(Startup, BugReportNamesMessageClassAndStack) {
+  EXPECT_EQ(BugReportText(u"Package was corrupted", u"ESetupPackageReadError", u"Setup.exe+0x1A\r\nSetup.exe+0x2B"),
+            u"Package was corrupted\r\n\r\nException class: ESetupPackageReadError\r\n\r\n"
+            u"Call stack:\r\nSetup.exe+0x1A\r\nSetup.exe+0x2B");
+  EXPECT_EQ(BugReportText(u"m", u"E", u""), u"m\r\n\r\nException class: E");
+}
+
+TEST(Startup, WithoutProductClassSetupIsMalformedBeforeElevation) {
+  FakeSystem system;
+  system.productClass = false;
+  system.admin = false;
+  EXPECT_EQ(system.Run(u""), kExitCouldNotStart);
+  ExpectErrorBox(system, u"Setup is malformed", u"EInstallerGeneralError");
+  EXPECT_TRUE(system.elevated.empty());
+  EXPECT_EQ(system.sessions, 0);
+}
+
+// A first instance ends with the elevated instance's code (declined: 2) and builds no session.
+TEST(Startup, NonAdministratorRelaunchesElevatedAndPassesItsExitCodeOn) {
+  for (const int elevatedCode : {kExitDone, kExitDeclined, kExitFailed, kExitCancelled}) {
+    FakeSystem system;
+    system.admin = false;
+    system.elevatedCode = elevatedCode;
+    EXPECT_EQ(system.Run(u"/AUTO /SILENT"), elevatedCode);
+    EXPECT_EQ(system.elevated, (std::vector<String>{u"/AUTO /SILENT"}));
+    EXPECT_TRUE(system.boxes.empty());
+    EXPECT_EQ(system.sessions, 0);
+  }
+}
+
+TEST(Startup, ElevatedInstanceTakesTheSpawnWindowFromSkipUac) {
+  const struct {
+    const char16_t* arguments;
+    intptr_t window;
+  } cases[] = {{u"/SKIPUAC=1234 /AUTO", 1234}, {u"/SKIPUAC=abc /AUTO", 0}, {u"/skipuac=77", 77}};
+  for (const auto& c : cases) {
+    FakeSystem system;
+    EXPECT_EQ(system.Run(c.arguments), kExitDeclined) << dux::ToUtf8(c.arguments);
+    EXPECT_EQ(system.spawnWindows, (std::vector<intptr_t>{c.window}));
+    EXPECT_TRUE(system.elevated.empty());
+    ExpectNoWizardBox(system);
+  }
+}
+
+// Elevation that did not give administrator rights, or a system without elevation, stops at the box.
+TEST(Startup, StillNoAdministratorEndsInTheBox) {
+  for (const bool vista : {true, false}) {
+    FakeSystem system;
+    system.vista = vista;
+    system.admin = false;
+    EXPECT_EQ(system.Run(vista ? u"/SKIPUAC=5" : u""), kExitCouldNotStart);
+    ExpectErrorBox(system, u"Administrator rights are required to process this operation.",
+                   u"EInstallerNoAdminRightsError");
+    EXPECT_TRUE(system.elevated.empty());
+    EXPECT_EQ(system.sessions, 0);
+  }
+}
+
+TEST(Startup, SessionFailuresEndInTheBox) {
+  FakeSystem corrupted;
+  corrupted.createSession = [](const String&) -> std::unique_ptr<TSetup> { throw ESetupPackageReadError(); };
+  EXPECT_EQ(corrupted.Run(u"/AUTO /SILENT"), kExitCouldNotStart);
+  ExpectErrorBox(corrupted, u"Package was corrupted", u"ESetupPackageReadError");
+
+  FakeSystem update;
+  EXPECT_EQ(update.Run(u"/AUTO /UPDATE"), kExitCouldNotStart);
+  ExpectErrorBox(update, u"Cannot install update on v0.00", u"EInstallerUpdateError");
+}
+
+TEST(Startup, WithoutSilentTheMissingWizardIsExplained) {
+  for (const char16_t* arguments : {u"", u"/AUTO", u"/SILENT", u"/AUTO /UPDATE /SILENT"}) {
+    FakeSystem system;
+    system.configure = [](FakeResources&, FakeProductInfo& product) {
+      product.installed[u"C:\\Program Files\\VORN\\"] = InstalledCopy{true, false, 5300};
+    };
+    EXPECT_EQ(system.Run(arguments), kExitDeclined) << dux::ToUtf8(arguments);
+    ExpectNoWizardBox(system);
+    EXPECT_EQ(system.boxes[0].destPath, u"C:\\Program Files\\VORN\\");
+  }
+}
+
+TEST(Startup, Uninstaller) {
+  const auto uninstaller = [](FakeResources& resources, FakeProductInfo&) { resources.uninstaller = true; };
+  // PATH naming an existing folder: the destination, wherever the uninstaller runs.
+  FakeSystem withPath;
+  withPath.configure = uninstaller;
+  withPath.folders = {u"C:\\Program Files\\VORN\\"};
+  EXPECT_EQ(withPath.Run(u"/PATH=\"C:\\Program Files\\VORN\\\" /AUTO"), kExitDeclined);
+  ExpectNoWizardBox(withPath);
+  EXPECT_EQ(withPath.boxes[0].destPath, u"C:\\Program Files\\VORN\\");
+  EXPECT_TRUE(withPath.uninstallerRelaunches.empty());
+
+  // Without a usable PATH the installed uninstaller hands over to a temporary copy and ends quietly.
+  for (const char16_t* arguments : {u"/AUTO", u"/PATH=C:\\Gone /AUTO"}) {
+    FakeSystem installed;
+    installed.configure = uninstaller;
+    EXPECT_EQ(installed.Run(arguments), kExitDone);
+    EXPECT_EQ(installed.uninstallerRelaunches, (std::vector<String>{arguments}));
+    EXPECT_TRUE(installed.boxes.empty());
+  }
+
+  // A copy in the temporary folder never relaunches itself again.
+  FakeSystem copy;
+  copy.configure = uninstaller;
+  copy.fromTemp = true;
+  EXPECT_EQ(copy.Run(u"/PATH=C:\\Gone"), kExitCouldNotStart);
+  ExpectErrorBox(copy, u"Cannot start the Uninstaller", u"EInstallerMysteryError");
+  EXPECT_TRUE(copy.uninstallerRelaunches.empty());
+}
+
+struct SilentRun {
+  ActionScript script;
+  FakeSystem system;
+  explicit SilentRun(int actions) {
+    ActionScript::Current() = &script;
+    system.configure = [actions](FakeResources& resources, FakeProductInfo& product) {
+      resources.script.LoadFromBytes(
+          "<s><product><Settings><Item name='ProductName' value='VORN'/></Settings>"
+          "<Actions><File name='$DEST\\VORN.exe'/></Actions></product></s>");
+      product.installed[u"D:\\A\\"] = InstalledCopy{true, false, 5300};
+      product.actionClasses = TestActions(actions);
+    };
+  }
+  ~SilentRun() { ActionScript::Current() = nullptr; }
+};
+
+TEST(Startup, SilentRunSucceedsAndStartsThePostInstallPrograms) {
+  SilentRun run(3);
+  EXPECT_EQ(run.system.Run(u"/AUTO=D:\\A /SILENT /RUN"), kExitDone);
+  EXPECT_EQ(run.script.executed, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(run.system.boxes.empty());
+  EXPECT_EQ(run.system.spawned, (std::vector<String>{u"D:\\A\\VORN.exe"}));
+}
+
+TEST(Startup, FailedSilentRunShowsTheErrorListAndEndsWithFour) {
+  SilentRun run(3);
+  run.script.behaviour[2] = [](TSetupAction&) { throw EInstallerInstallError(u"Disk full"); };
+  EXPECT_EQ(run.system.Run(u"/AUTO=D:\\A /SILENT /RUN"), kExitFailed);
+  EXPECT_EQ(run.script.executed, (std::vector<int>{1, 2}));
+  ASSERT_EQ(run.system.boxes.size(), 1u);
+  EXPECT_TRUE(run.system.boxes[0].text.starts_with(u"Disk full\r\n--------------------\r\n"));
+  EXPECT_NE(run.system.boxes[0].text.find(u"Exception class: EInstallerInstallError"), String::npos);
+  EXPECT_TRUE(run.system.spawned.empty());
+}
+
+TEST(Startup, SilentRunStoppedWhileWorkingEndsWithFive) {
+  SilentRun run(3);
+  TestEvent cancelled;
+  std::thread stopper;
+  run.script.behaviour[2] = [&](TSetupAction&) {
+    stopper = std::thread([] { SetupInstance().StopWorker(); });
+    cancelled.Wait();
+  };
+  run.script.onCancel[2] = [&] { cancelled.Set(); };
+  EXPECT_EQ(run.system.Run(u"/AUTO=D:\\A /SILENT"), kExitCancelled);
+  stopper.join();
+  EXPECT_EQ(run.script.executed, (std::vector<int>{1, 2}));
+  ASSERT_EQ(run.system.boxes.size(), 1u);
+  EXPECT_TRUE(run.system.boxes[0].text.starts_with(u"Setup was cancelled.\r\n"));
+}
+
+[[gnu::noinline]] void ThrowCorrupted() { throw ESetupPackageReadError(); }
+
+String FirstFrame(const String& stack) { return stack.substr(0, stack.find(u'\r')); }
+
+TEST(ThrowTrace, RecordsWhereTheExceptionWasThrownAndKeepsItOnRethrow) {
+  InstallThrowTracer();
+  String first;
+  try {
+    try {
+      ThrowCorrupted();
+    } catch (const ESetupPackageReadError&) {
+      first = LastThrowStackText();
+      throw;
+    }
+  } catch (const ESetupPackageReadError&) {
+    EXPECT_EQ(LastThrowStackText(), first);
+  }
+  ASSERT_FALSE(first.empty());
+  // Frames name the module and the offset; the run time's own throw frames are left out.
+  EXPECT_TRUE(FirstFrame(first).starts_with(u"app_tests.exe+0x")) << dux::ToUtf8(first);
+  EXPECT_GE(std::count(first.begin(), first.end(), u'\n'), 2);
+
+  try {
+    throw std::runtime_error("another");
+  } catch (const std::exception&) {
+    EXPECT_NE(LastThrowStackText(), first);
+  }
+}
+
+}  // namespace
+}  // namespace setup::app
