@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/setup_errors.h"
+#include "core/setup_extract_helper.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_script.h"
@@ -61,6 +62,7 @@ TSetup::TSetup(dux::StringView arguments, TSetupParts parts) : spawn_(std::move(
     productContext_ = std::make_unique<TSessionProductContext>(*this);
     productInfo_ = parts.CreateProductInfo(*productContext_);
     resources_ = parts.CreateResources();
+    extractHelper_ = std::make_unique<TSetupExtractHelper>();
     CreateHandle();
     ParseArguments(arguments);
   } catch (...) {
@@ -80,6 +82,7 @@ TSetup::~TSetup() {
     listeners_.clear();
   }
   productInfo_.reset();
+  extractHelper_.reset();
   resources_.reset();
   DestroyHandle();
   TSetup* self = this;

@@ -23,6 +23,7 @@ namespace setup {
 
 class ISetupProductContext;
 class ISetupResources;
+class TSetupExtractHelper;
 class TSetupProductInfo;
 class TSetupThread;
 
@@ -70,6 +71,8 @@ class TSetup {
   dux::TDUXIniFile& Settings() { return *settings_; }
   const dux::String& DestPath() const { return destPath_; }
   dux::TDUXStringList& Errors() { return *errors_; }
+  // Writes the product's files (the actions' ExtractFile and ForceDir).
+  TSetupExtractHelper& ExtractHelper() { return *extractHelper_; }
   // The hidden window (an HWND on Windows, null natively).
   void* Handle() const { return handle_; }
   uint8_t Mode() const { return mode_; }
@@ -128,6 +131,7 @@ class TSetup {
   std::unique_ptr<ISetupProductContext> productContext_;
   std::unique_ptr<TSetupProductInfo> productInfo_;
   std::unique_ptr<ISetupResources> resources_;
+  std::unique_ptr<TSetupExtractHelper> extractHelper_;
   std::shared_ptr<TSetupThread> thread_;  // shared: a wait in Run must outlive a StopWorker inside it
   std::function<void(const dux::String&)> spawn_;
   void* handle_ = nullptr;

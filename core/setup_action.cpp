@@ -1,6 +1,7 @@
 #include "core/setup_action.h"
 
 #include "core/setup.h"
+#include "core/setup_extract_helper.h"
 #include "core/setup_notify.h"
 #include "core/setup_resources_interface.h"
 
@@ -22,6 +23,12 @@ dux::String TSetupPersistent::GetCommonText(dux::StringView key) const { return 
 void TSetupPersistent::Log(dux::StringView text) const { SetupInstance().SendNotifyText(kNotifyStatusText, text); }
 
 void TSetupPersistent::Synchronize(const std::function<void()>& call) const { SetupInstance().Synchronize(call); }
+
+dux::String TSetupPersistent::ExtractFile(const TSetupScriptFile& entry) const {
+  return SetupInstance().ExtractHelper().ExtractFile(entry);
+}
+
+void TSetupPersistent::ForceDir(const dux::String& folder) const { SetupInstance().ExtractHelper().ForceDir(folder); }
 
 void TSetupAction::BuildSummary(TSetupSummaryBuilder&) {}
 void TSetupAction::Cancel() {}

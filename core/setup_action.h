@@ -18,6 +18,7 @@ namespace setup {
 class ISetupResources;
 class TSetupProductInfo;
 class TSetupScript;
+class TSetupScriptFile;
 class TSetupSummaryBuilder;
 
 // Common base of the actions and the product's update tasks: their way to the one session.
@@ -37,6 +38,10 @@ class TSetupPersistent {
   // Runs `call` on the main thread and waits for it, for questions to the user; an exception of `call`
   // is raised again here.
   void Synchronize(const std::function<void()>& call) const;
+  // Unpacks one script entry through the session's extraction helper; returns the target path.
+  dux::String ExtractFile(const TSetupScriptFile& entry) const;
+  // Creates the folder and its missing parents; EInstallerInstallError with "Common"/"E3" on failure.
+  void ForceDir(const dux::String& folder) const;
 };
 
 class TSetupAction : public TSetupPersistent {

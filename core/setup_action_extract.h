@@ -1,0 +1,53 @@
+// TSetupActionExtract: the action that installs the product's files. It unpacks every Components entry
+// of the current language family (progress (i * 100 + 100) / n before file i), then writes into the
+// destination D: Uninstall.exe (a copy of the running program), Uninstall.dat (a package holding
+// Uninstall.ini) and, unless portable, the uninstall entry in Windows' list of installed programs.
+//
+// Uninstall.ini is a copy of the session's settings whose section "Uninstall" lists the installed files:
+// "0", "Count", "1", "2", ... (Count rewritten after each entry), each path relative to D when it lies
+// inside D (ignoring case), else full; the extracted files in order, then Uninstall.dat, Uninstall.exe.
+#pragma once
+
+#include <vector>
+
+#include "core/setup_action.h"
+#include "dux/text.h"
+
+namespace dux {
+class TDUXIniFile;
+}
+
+namespace setup {
+
+class TSetupScript;
+class TSetupScriptFile;
+
+class TSetupActionExtract : public TSetupAction {
+ public:
+  void Execute() override;
+};
+
+// The Components entries whose LangFamily is empty or equals `family` (ignoring case), in script order.
+std::vector<const TSetupScriptFile*> SelectComponents(const TSetupScript& script, dux::StringView family);
+
+// How Uninstall.ini records an installed file: relative to `dest_path` when inside it, else in full.
+dux::String UninstallEntryPath(dux::StringView full_path, dux::StringView dest_path);
+
+// Fills `ini` with a copy of `settings` whose "Uninstall" section lists `installed` (full paths, in
+// order) as described above.
+void BuildUninstallIni(dux::TDUXIniFile& settings, dux::StringView dest_path, const std::vector<dux::String>& installed,
+                       dux::TDUXIniFile& ini);
+
+// Writes the package `file_name` with the one entry "Uninstall.ini" (the document in UTF-16 LE with
+// its mark), with the program's key, at level 4. File errors pass unchanged.
+void WriteUninstallData(dux::TDUXIniFile& ini, const dux::String& file_name);
+
+// Copies the running program to `target`, replacing it. Raises EOSError with the system's code and
+// message followed by "<source> -> <target>".
+void CopyRunningProgram(const dux::String& target);
+
+// Registers the uninstall entry for `uninstaller` with the product's name, version number, publisher
+// and home page (Windows build; natively nothing).
+void RegisterUninstallEntry(const dux::String& uninstaller);
+
+}  // namespace setup

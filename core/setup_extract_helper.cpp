@@ -1,0 +1,110 @@
+#include "core/setup_extract_helper.h"
+
+#include <vector>
+
+#include "core/setup.h"
+#include "core/setup_errors.h"
+#include "core/setup_process.h"
+#include "core/setup_resources_interface.h"
+#include "core/setup_script.h"
+#include "dux/case_map.h"
+#include "dux/file_system.h"
+#include "dux/md5.h"
+
+namespace setup {
+namespace {
+
+using dux::String;
+
+// New or truncated, read and write, nobody else; null when the system refuses (in use, denied).
+std::unique_ptr<dux::TDUXBufferedStream> TryCreateTarget(const String& target) {
+  try {
+    return dux::OpenBufferedFile(target, dux::FileMode::Create, dux::FileShare::Exclusive);
+  } catch (const dux::EFCreateError&) {
+    return nullptr;
+  }
+}
+
+bool SameContent(const String& target, dux::TDUXStream& source) {
+  const std::unique_ptr<dux::TDUXBufferedStream> existing =
+      dux::OpenBufferedFile(target, dux::FileMode::OpenRead, dux::FileShare::DenyNone);
+  return dux::SameText(dux::TDUXHashMD5::HexOfStream(*existing), dux::TDUXHashMD5::HexOfStream(source));
+}
+
+// A short write is a full disk or a failing medium: the system's reason says which.
+void WriteAll(dux::TDUXStream& target, const char* data, size_t count) {
+  if (target.Write(data, count) == count) return;
+  const uint32_t code = dux::LastErrorCode();
+  String message = u"Stream write error";
+  if (code != 0) message += u"\r\n" + dux::SysErrorMessage(code);
+  throw dux::EWriteError(message);
+}
+
+void CopyToTarget(dux::TDUXStream& source, dux::TDUXBufferedStream& target) {
+  std::vector<char> buffer(TSetupExtractHelper::kCopyBufferSize);
+  for (;;) {
+    const size_t n = source.Read(buffer.data(), buffer.size());
+    if (n == 0) break;
+    WriteAll(target, buffer.data(), n);
+  }
+  target.Flush();
+}
+
+String MessageOf(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const dux::Exception*>(&error)) return own->Message();
+  return dux::FromUtf8(error.what());
+}
+
+}  // namespace
+
+String TSetupExtractHelper::ExtractFile(const TSetupScriptFile& entry) {
+  ISetupResources& resources = SetupInstance().Resources();
+  const String target = resources.ExpandPath(entry.Name);
+  try {
+    ForceDir(FolderPart(target));
+    const std::unique_ptr<dux::TDUXStream> source = resources.GetStream(entry.GetValue());
+    std::unique_ptr<dux::TDUXBufferedStream> stream;
+    if (CreateTargetStream(target, *source, stream)) {
+      source->SetPosition(0);
+      CopyToTarget(*source, *stream);
+    }
+  } catch (const std::exception& error) {
+    throw EInstallerInstallError(target + u"\r\n" + MessageOf(error));
+  }
+  return target;
+}
+
+void TSetupExtractHelper::ForceDir(const String& folder) {
+  if (folder.empty() || ForceDirectories(folder)) return;
+  throw EInstallerInstallError(FormatText(u"E3", {folder}));
+}
+
+bool TSetupExtractHelper::CreateTargetStream(const String& target, dux::TDUXStream& source,
+                                             std::unique_ptr<dux::TDUXBufferedStream>& target_stream) {
+  target_stream = TryCreateTarget(target);
+  if (target_stream) return true;
+  if (SameContent(target, source)) return false;
+  RenameFileNoReplace(target, target + u".bak");  // may fail (the name exists); then the user decides
+  for (;;) {
+    target_stream = TryCreateTarget(target);
+    if (target_stream) return true;
+    switch (AskFileInUse(target)) {
+      case TSetupFileInUseAnswer::Retry: continue;
+      case TSetupFileInUseAnswer::Ignore: return false;
+      case TSetupFileInUseAnswer::Abort: throw EInstallerInstallError(FormatText(u"E1", {target}));
+    }
+  }
+}
+
+String TSetupExtractHelper::FormatText(dux::StringView key, std::initializer_list<dux::FormatArg> args) const {
+  return dux::Format(SetupInstance().Resources().GetText(u"Common", key), args);
+}
+
+TSetupFileInUseAnswer TSetupExtractHelper::AskFileInUse(const String& target) {
+  const String text = FormatText(u"QM2", {target});
+  TSetupFileInUseAnswer answer = TSetupFileInUseAnswer::Abort;
+  SetupInstance().Synchronize([&] { answer = OnFileInUse ? OnFileInUse(text) : SystemFileInUseQuestion(text); });
+  return answer;
+}
+
+}  // namespace setup

@@ -1,0 +1,38 @@
+#include "core/setup_file_list.h"
+
+#include "core/setup_file_helpers.h"
+#include "core/setup_process.h"
+#include "dux/case_map.h"
+#include "dux/format.h"
+#include "dux/string_list.h"
+
+namespace setup {
+
+using dux::String;
+
+void TSetupFileList::Add(const String& file_name, const String& archive_name) {
+  items_.push_back(TSetupFileListItem{archive_name, file_name});
+}
+
+void TSetupFileList::AddFolder(const String& folder, const String& exclude_prefix, const String& archive_prefix) {
+  std::vector<String> files;
+  FindFiles(folder, exclude_prefix, files);
+  // FindFiles joins the folder and a name with one separator; the archive name is what follows it.
+  const bool separated = !folder.empty() && (folder.back() == u'\\' || folder.back() == u'/');
+  const size_t skip = folder.size() + (separated ? 0 : 1);
+  for (const String& file : files) Add(file, archive_prefix + file.substr(skip));
+}
+
+void TSetupFileList::RemoveByName(dux::StringView name) {
+  for (size_t i = items_.size(); i-- > 0;) {
+    if (dux::SameText(FileNamePart(items_[i].FileName), name)) items_.erase(items_.begin() + ptrdiff_t(i));
+  }
+}
+
+const TSetupFileListItem& TSetupFileList::Items(int32_t index) const {
+  if (index < 0 || size_t(index) >= items_.size())
+    throw dux::EListError(dux::Format(u"List index out of bounds (%d)", {index}));
+  return items_[size_t(index)];
+}
+
+}  // namespace setup
