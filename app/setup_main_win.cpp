@@ -7,11 +7,14 @@
 #include "app/throw_trace_win.h"
 #include "core/setup_process.h"
 #include "dux/command_line.h"
+#include "product/product_info_vorn.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // First of all: no library from the download or temporary folder may load in our place.
   setup::RestrictLibraryLoading();
   setup::app::InstallThrowTracer();
+  // The product module's part of the start: the session instantiates its class.
+  setup::vorn::RegisterProductInfoVORN();
   // The shell's open and run-as operations expect COM on the calling thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const int code = setup::app::RunStartup(dux::GetCommandLineArguments(), setup::app::SystemStartupSeams());

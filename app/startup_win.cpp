@@ -4,29 +4,19 @@
 
 #include "app/throw_trace_win.h"
 #include "core/setup.h"
-#include "core/setup_errors.h"
 #include "core/setup_process.h"
 #include "core/setup_product_info.h"
+#include "core/setup_product_info_class.h"
 #include "core/setup_spawn_service.h"
 #include "core/win/setup_resources_win.h"
 #include "dux/file_system.h"
 #include "dux/win/os_error.h"
 
 namespace setup::app {
-namespace {
-
-// The product module's class; none until the product module registers one.
-bool HasProductInfoClass() { return false; }
-
-std::unique_ptr<TSetupProductInfo> CreateProductInfo(const ISetupProductContext&) {
-  throw EInstallerGeneralError(u"Setup is malformed");
-}
-
-}  // namespace
 
 std::unique_ptr<TSetup> CreateSystemSession(const String& arguments) {
   TSetupParts parts;
-  parts.CreateProductInfo = &CreateProductInfo;
+  parts.CreateProductInfo = [](const ISetupProductContext& context) { return SetupProductInfoClass(context); };
   parts.CreateResources = []() -> std::unique_ptr<ISetupResources> {
     return CreateSetupResources(SessionForResources());
   };
@@ -36,7 +26,7 @@ std::unique_ptr<TSetup> CreateSystemSession(const String& arguments) {
 
 TStartupSeams SystemStartupSeams() {
   TStartupSeams seams;
-  seams.HasProductInfoClass = &HasProductInfoClass;
+  seams.HasProductInfoClass = [] { return SetupProductInfoClass != nullptr; };
   seams.IsWindowsVistaOrLater = [] { return setup::IsWindowsVistaOrLater(); };
   seams.IsAdministrator = [] { return IsUserAdministrator(); };
   seams.RelaunchElevated = [](const String& arguments) { return setup::RelaunchElevated(arguments); };
