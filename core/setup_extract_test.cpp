@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "core/setup_action_extract.h"
+#include "core/setup_errors.h"
+#include "core/setup_extract_helper.h"
+#include "core/setup_extract_test_support.h"
+#include "core/setup_process.h"
+#include "dux/ini_file.h"
+#include "dux/string_list.h"
+#include "package/package.h"
+
+namespace setup {
+namespace {
+
+using testing::ExtractSession;
+using testing::FileResources;
+using testing::ReadBytes;
+using testing::RecordingListener;
+using testing::Scratch;
+using testing::WriteBytes;
+
+// The session's destination is a folder in the scratch folder. The program joins the destination and a
+// name with a backslash, natively too, where the tests use the same strings.
+struct ExtractTest : ::testing::Test {
+  Scratch scratch;
+  std::unique_ptr<ExtractSession> session;
+
+  void Start(const std::function<void(FileResources&)>& configure = {}, StringView more_switches = u" /PORTABLE") {
+    session =
+        std::make_unique<ExtractSession>(u"/AUTO=\"" + scratch.Path() + u"d\"" + String(more_switches), configure);
+  }
+  String Dest() const { return session->setup->DestPath(); }
+  TSetupExtractHelper& Helper() { return session->setup->ExtractHelper(); }
+  static TSetupScriptFile Entry(const String& name, const String& value = {}) {
+    TSetupScriptFile entry;
+    entry.Name = name;
+    entry.Value = value;
+    return entry;
+  }
+  static void AddComponent(FileResources& r, const String& name, const String& value = {}, const String& family = {}) {
+    TSetupScriptFile& entry = r.script.Components.Add();
+    entry = Entry(name, value);
+    entry.LangFamily = family;
+  }
+  String ErrorOf(const TSetupScriptFile& entry) {
+    try {
+      Helper().ExtractFile(entry);
+    } catch (const EInstallerInstallError& error) {
+      return error.Message();
+    }
+    return u"(no error)";
+  }
+};
+
+TEST_F(ExtractTest, UnpacksIntoNewFoldersAndReplacesOlderFiles) {
+  Start([](FileResources& r) {
+    r.files[u"VORN.exe"] = "program";
+    r.files[u"skins\\Dark.skin"] = "dark";
+  });
+  const String sub = u"Skins" + Scratch::Separator() + u"Deep" + Scratch::Separator();
+  WriteBytes(Dest() + u"VORN.exe", "an older and longer program");
+
+  EXPECT_EQ(Helper().ExtractFile(Entry(u"$DEST\\VORN.exe")), Dest() + u"VORN.exe");  // value: the file name
+  EXPECT_EQ(Helper().ExtractFile(Entry(u"$DEST\\" + sub + u"Dark.skin", u"SKINS\\dark.SKIN")),
+            Dest() + sub + u"Dark.skin");
+  EXPECT_EQ(ReadBytes(Dest() + u"VORN.exe"), "program");
+  EXPECT_EQ(ReadBytes(Dest() + sub + u"Dark.skin"), "dark");
+  EXPECT_FALSE(testing::Exists(Dest() + u"VORN.exe.bak"));
+}
+
+// Each failure names the target on its first line and the reason after it.
+TEST_F(ExtractTest, FailuresNameTheTargetAndTheReason) {
+  Start([](FileResources& r) { r.files[u"a.dll"] = "a"; });
+  WriteBytes(Dest() + u"block", "a file where a folder should be");
+  const String blocked = Dest() + u"block" + Scratch::Separator() + u"a.dll";
+
+  EXPECT_EQ(ErrorOf(Entry(u"$DEST\\missing.dll")),
+            Dest() + u"missing.dll\r\nCannot locate \"missing.dll\" file in setup archive");
+  EXPECT_FALSE(testing::Exists(Dest() + u"missing.dll"));
+  EXPECT_EQ(ErrorOf(Entry(blocked)), blocked + u"\r\nCannot create folder " + FolderPart(blocked));
+}
+
+#ifndef _WIN32
+TEST_F(ExtractTest, AFullDiskIsReportedWithTheSystemsReason) {
+  Start([](FileResources& r) { r.files[u"full"] = std::string(300 * 1024, 'x'); });
+  EXPECT_EQ(ErrorOf(Entry(u"/dev/full")), u"/dev/full\r\nStream write error\r\nNo space left on device");
+}
+#endif
+
+TEST_F(ExtractTest, ATargetThatCanBeCreatedIsOpenedForWriting) {
+  Start();
+  dux::TDUXMemoryStream source(std::string("new"));
+  std::unique_ptr<dux::TDUXBufferedStream> target;
+  ASSERT_TRUE(Helper().CreateTargetStream(Dest() + u"new.txt", source, target));
+  target->WriteBytes("written");
+  target.reset();
+  EXPECT_EQ(ReadBytes(Dest() + u"new.txt"), "written");
+}
+
+String RunningProgram() {
+#ifdef _WIN32
+  return ModuleFileName();
+#else
+  const std::string path = std::filesystem::read_symlink("/proc/self/exe").string();
+  return dux::FromUtf8(path);
+#endif
+}
+
+// The section "Uninstall" as written, line by line.
+std::vector<String> UninstallLines(dux::TDUXIniFile& ini) {
+  std::vector<String> lines;
+  const dux::String text = ini.ReadSectionText(u"Uninstall");
+  for (size_t at = 0, end; (end = text.find(u"\r\n", at)) != String::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
+// Opens Uninstall.dat as the uninstaller does and loads its Uninstall.ini.
+void ReadUninstallIni(const String& file_name, dux::TDUXIniFile& ini, std::string& bytes) {
+  dux::TDUXMemoryStream file(ReadBytes(file_name));
+  TSetupPackageReader reader(file);
+  ASSERT_EQ(reader.FileTable().Count(), 1);
+  std::unique_ptr<dux::TDUXMemoryStream> stream;
+  ASSERT_TRUE(reader.Extract(u"Uninstall.ini", stream));
+  bytes = stream->Bytes();
+  ini.LoadFromStream(*stream);
+}
+
+TEST_F(ExtractTest, ActionUnpacksTheLanguagesFilesAndWritesTheUninstaller) {
+  const String outside = scratch.Path() + u"outside.txt";
+  Start([&](FileResources& r) {
+    r.files = {{u"a.txt", "A"}, {u"b.txt", "B"}, {u"c.txt", "C"}, {u"d.txt", "D"}};
+    r.family = u"EN";
+    AddComponent(r, u"$DEST\\a.txt");
+    AddComponent(r, u"$DEST\\b.txt", {}, u"en");  // the family compares ignoring case
+    AddComponent(r, u"$DEST\\c.txt", {}, u"RU");
+    AddComponent(r, outside, u"d.txt");
+  });
+  dux::TDUXIniFile& settings = session->setup->Settings();
+  settings.WriteString(u"Common", u"RemoveBackups", u"1");
+  settings.WriteString(u"Uninstall", u"stale", u"gone");
+  RecordingListener listener;
+  session->setup->AddListener(&listener);
+
+  session->setup->Run(true);
+  session->setup->RemoveListener(&listener);
+
+  ASSERT_FALSE(session->setup->HasErrors()) << dux::ToUtf8(session->setup->Errors().Strings(0));
+  EXPECT_EQ(ReadBytes(Dest() + u"a.txt"), "A");
+  EXPECT_EQ(ReadBytes(Dest() + u"b.txt"), "B");
+  EXPECT_FALSE(testing::Exists(Dest() + u"c.txt"));
+  EXPECT_EQ(ReadBytes(outside), "D");
+  EXPECT_EQ(std::filesystem::file_size(testing::FsPath(Dest() + u"Uninstall.exe")),
+            std::filesystem::file_size(testing::FsPath(RunningProgram())));
+  std::vector<int32_t> progress;
+  for (const auto& [code, data] : listener.heard)
+    if (code == kNotifyProgress) progress.push_back(int32_t(data & 0xFFFF));
+  EXPECT_EQ(progress, (std::vector<int32_t>{0, 33, 66, 100}));
+  EXPECT_EQ(listener.texts, (std::vector<String>{u"Unpacking files", u"Writing the uninstaller"}));
+
+  dux::TDUXIniFile ini;
+  std::string bytes;
+  ReadUninstallIni(Dest() + u"Uninstall.dat", ini, bytes);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(UninstallLines(ini), (std::vector<String>{u"0=a.txt", u"Count=5", u"1=b.txt", u"2=" + outside,
+                                                      u"3=Uninstall.dat", u"4=Uninstall.exe"}));
+  EXPECT_EQ(ini.ReadString(u"Common", u"RemoveBackups", u""), u"1");
+}
+
+TEST_F(ExtractTest, WithoutFilesOfTheFamilyOnlyTheUninstallerIsListed) {
+  Start([](FileResources& r) {
+    r.family = u"EN";
+    AddComponent(r, u"$DEST\\ru.txt", {}, u"RU");
+  });
+  RecordingListener listener;
+  session->setup->AddListener(&listener);
+  session->setup->Run(true);
+  session->setup->RemoveListener(&listener);
+
+  ASSERT_FALSE(session->setup->HasErrors());
+  std::vector<int32_t> progress;
+  for (const auto& [code, data] : listener.heard)
+    if (code == kNotifyProgress) progress.push_back(int32_t(data & 0xFFFF));
+  EXPECT_EQ(progress, (std::vector<int32_t>{0, 100}));
+  dux::TDUXIniFile ini;
+  std::string bytes;
+  ReadUninstallIni(Dest() + u"Uninstall.dat", ini, bytes);
+  EXPECT_EQ(UninstallLines(ini), (std::vector<String>{u"0=Uninstall.dat", u"Count=2", u"1=Uninstall.exe"}));
+}
+
+// One error entry, the files already written stay, and no uninstaller data claims a finished install.
+TEST_F(ExtractTest, AFailureEndsTheRunWithOneErrorAndKeepsWhatWasWritten) {
+  Start([](FileResources& r) {
+    r.files = {{u"a.txt", "A"}};
+    AddComponent(r, u"$DEST\\a.txt");
+    AddComponent(r, u"$DEST\\lost.txt");
+  });
+  WriteBytes(Dest() + u"earlier.txt", "from an earlier installation");
+  session->setup->Run(true);
+
+  ASSERT_EQ(session->setup->Errors().Count(), 1);
+  EXPECT_EQ(session->setup->Errors().Strings(0).find(Dest() + u"lost.txt\r\nCannot locate \"lost.txt\""), 0u);
+  EXPECT_EQ(ReadBytes(Dest() + u"a.txt"), "A");
+  EXPECT_EQ(ReadBytes(Dest() + u"earlier.txt"), "from an earlier installation");
+  EXPECT_FALSE(testing::Exists(Dest() + u"Uninstall.dat"));
+}
+
+TEST(UninstallIni, EntriesInsideTheDestinationAreRelative) {
+  const struct {
+    const char16_t* path;
+    const char16_t* entry;
+  } cases[] = {
+      {u"C:\\Apps\\VORN\\VORN.exe", u"VORN.exe"},
+      {u"c:\\apps\\vorn\\Skins\\a.skin", u"Skins\\a.skin"},
+      {u"C:\\Apps\\VORN2\\x.dll", u"C:\\Apps\\VORN2\\x.dll"},
+      {u"D:\\Other\\x.dll", u"D:\\Other\\x.dll"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UninstallEntryPath(c.path, u"C:\\Apps\\VORN\\"), c.entry) << dux::ToUtf8(c.path);
+}
+
+}  // namespace
+}  // namespace setup
