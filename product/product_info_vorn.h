@@ -1,0 +1,78 @@
+// TProductInfoVORN: what the installer knows about VORN - where it installs by default, what the
+// configuration file of an installed copy says (version, single-user or per-user mode), whether that copy
+// can be updated, whether add-ons are offered, and which actions make up the run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/setup_product_info.h"
+#include "dux/ini_file.h"
+
+namespace setup::vorn {
+
+using dux::String;
+using dux::StringView;
+
+// The versions an installation can be updated from, inclusive.
+inline constexpr int32_t kFirstUpdatableVersion = 3500;
+inline constexpr int32_t kLastUpdatableVersion = 5499;
+// Versions below this one are product generation 3 (VORN3.ini, the VORN3 profile folder).
+inline constexpr int32_t kGeneration4Version = 4000;
+
+// What the product information reads of the session besides its context: the settings store, the
+// options, the mode and the chosen language. SessionView() reads the one session; tests pass their own.
+class IVornSessionView {
+ public:
+  virtual ~IVornSessionView() = default;
+  virtual dux::TDUXIniFile& Settings() const = 0;
+  virtual bool HasOption(int ordinal) const = 0;
+  virtual bool IsUninstall() const = 0;
+  // The chosen language's file name without extension, e.g. "Russian".
+  virtual String LanguageName() const = 0;
+};
+const IVornSessionView& SessionView();
+
+class TProductInfoVORN : public TSetupProductInfo {
+ public:
+  // Both must outlive the object.
+  TProductInfoVORN(const ISetupProductContext& context, const IVornSessionView& session);
+
+  // The folder that the uninstall registration "VORN", else "VORN3", records; else the folder of the
+  // running product (a window of class TVORNMainForm); else Program Files + product name.
+  String GetDefaultDestPath() const override;
+  // Installed version within 3500..5499.
+  bool CanUpdateInstalled() const override;
+  // "System"/"UserMode" of the installed configuration is false (missing means per-user).
+  bool IsInstalledPortable() const override;
+  // "System"/"Version" of the installed configuration; 0 without one.
+  int32_t GetInstalledVersion() const override;
+  // Reads VORN.ini, else VORN3.ini, of the program folder (neither: an empty configuration) and copies
+  // its "Integration" section into the session's settings.
+  void LoadInstalled() override;
+  void PopulateActions(const TSetupActionClassProc& proc) override;
+
+  // Neither soAuto nor soSilent, and the chosen language is "Russian" (any case).
+  bool AddonsOffered() const;
+  // The session's destination, with a trailing backslash.
+  String ProgramFolder() const { return Context().GetDestPath(); }
+  // The configuration of the copy at the destination, as LoadInstalled read it.
+  dux::TDUXIniFile& InstalledConfig() const { return *installed_; }
+
+ private:
+  const IVornSessionView& session_;
+  std::unique_ptr<dux::TDUXIniFile> installed_;
+};
+
+// The product's class as the session makes it, over the one session.
+std::unique_ptr<TSetupProductInfo> CreateProductInfoVORN(const ISetupProductContext& context);
+// Makes TProductInfoVORN the program's SetupProductInfoClass.
+void RegisterProductInfoVORN();
+
+// The Windows lookups of the default destination (natively there is nothing to find).
+// The folder that Windows' list of installed programs records under that entry name.
+bool FindRegisteredProductFolder(const String& entryName, String& folder);
+// The folder of the executable that owns a top-level window of class TVORNMainForm.
+bool FindRunningProductFolder(String& folder);
+
+}  // namespace setup::vorn

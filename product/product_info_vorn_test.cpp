@@ -1,0 +1,142 @@
+#include "product/product_info_vorn.h"
+
+#include <gtest/gtest.h>
+
+#include "core/setup_action_extract.h"
+#include "product/product_info_vorn_test_support.h"
+#include "product/setup_profile_helper.h"
+
+namespace setup::vorn {
+namespace {
+
+using testing::FakeContext;
+using testing::FakeSessionView;
+using testing::TempFolder;
+
+TEST(ProductInfoVORN, InstalledCopyFromItsConfiguration) {
+  struct Case {
+    const char* vornIni;   // null: no file
+    const char* vorn3Ini;  // null: no file
+    int32_t version;
+    bool updatable;
+    bool portable;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, 0, false, false},
+      {"[System]\r\nVersion=3499\r\n", nullptr, 3499, false, false},
+      {"[System]\r\nVersion=3500\r\n", nullptr, 3500, true, false},
+      {"[System]\r\nVersion=5499\r\nUserMode=1\r\n", nullptr, 5499, true, false},
+      {"[System]\r\nVersion=5500\r\nUserMode=0\r\n", nullptr, 5500, false, true},
+      {nullptr, "[System]\r\nVersion=3600\r\nUserMode=0\r\n", 3600, true, true},
+      {"[System]\r\nVersion=5000\r\n", "[System]\r\nVersion=3600\r\nUserMode=0\r\n", 5000, true, false},
+      {"[System]\r\nVersion=five\r\n", nullptr, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    if (c.vornIni) folder.Write("VORN.ini", c.vornIni);
+    if (c.vorn3Ini) folder.Write("VORN3.ini", c.vorn3Ini);
+    FakeContext context;
+    context.destPath = folder.Path();
+    FakeSessionView session;
+    TProductInfoVORN info(context, session);
+    info.LoadInstalled();
+    const std::string label = std::string(c.vornIni ? c.vornIni : "-") + " / " + (c.vorn3Ini ? c.vorn3Ini : "-");
+    EXPECT_EQ(info.GetInstalledVersion(), c.version) << label;
+    EXPECT_EQ(info.CanUpdateInstalled(), c.updatable) << label;
+    EXPECT_EQ(info.IsInstalledPortable(), c.portable) << label;
+  }
+}
+
+TEST(ProductInfoVORN, LoadInstalledFollowsTheDestination) {
+  TempFolder installed, empty;
+  installed.Write("VORN.ini",
+                  "[System]\r\nVersion=5300\r\n[Integration]\r\nAssociateWithFiles=0\r\nShortcutDesktop=1\r\n");
+  FakeContext context;
+  FakeSessionView session;
+  session.settings.WriteString(u"Integration", u"RegisterContextMenu", u"1");
+  session.settings.WriteString(u"Common", u"Backup", u"1");
+  TProductInfoVORN info(context, session);
+
+  context.destPath = installed.Path();
+  info.LoadInstalled();
+  EXPECT_EQ(session.settings.ReadSectionText(u"Integration"), u"AssociateWithFiles=0\r\nShortcutDesktop=1\r\n");
+  EXPECT_EQ(info.GetInstalledVersion(), 5300);
+
+  // Another destination without a copy: the choices of the copy found before do not stay.
+  context.destPath = empty.Path();
+  info.LoadInstalled();
+  EXPECT_EQ(info.GetInstalledVersion(), 0);
+  EXPECT_EQ(session.settings.ReadSectionText(u"Integration"), u"");
+  EXPECT_EQ(session.settings.ReadString(u"Common", u"Backup", u""), u"1");
+}
+
+TEST(ProductInfoVORN, AddonsOfferedOnlyToRussianInteractiveRuns) {
+  struct Case {
+    TSetupOptions options;
+    const char16_t* language;
+    bool offered;
+  };
+  const Case cases[] = {
+      {0, u"Russian", true},
+      {0, u"RUSSIAN", true},
+      {0, u"English", false},
+      {SetupOptionBit(soAuto), u"Russian", false},
+      {SetupOptionBit(soAuto) | SetupOptionBit(soSilent), u"Russian", false},
+      {SetupOptionBit(soSilent), u"Russian", false},
+      {SetupOptionBit(soUpdate) | SetupOptionBit(soNoBackup), u"Russian", true},
+  };
+  FakeContext context;
+  for (const Case& c : cases) {
+    FakeSessionView session;
+    session.options = c.options;
+    session.languageName = c.language;
+    TProductInfoVORN info(context, session);
+    EXPECT_EQ(info.AddonsOffered(), c.offered) << int(c.options) << " " << dux::ToUtf8(c.language);
+  }
+}
+
+TEST(ProductInfoVORN, ActionsOfTheMode) {
+  FakeContext context;
+  FakeSessionView session;
+  TProductInfoVORN info(context, session);
+  std::vector<TSetupActionClass> classes;
+  const auto collect = [&](TSetupActionClass actionClass) { classes.push_back(actionClass); };
+  info.PopulateActions(collect);
+  EXPECT_EQ(classes, std::vector<TSetupActionClass>{SetupActionClass<TSetupActionExtract>});
+  classes.clear();
+  session.uninstall = true;
+  info.PopulateActions(collect);
+  EXPECT_TRUE(classes.empty());
+}
+
+#ifndef _WIN32
+TEST(ProductInfoVORN, DefaultDestinationWithoutAnInstalledCopy) {
+  FakeContext context;
+  FakeSessionView session;
+  EXPECT_EQ(TProductInfoVORN(context, session).GetDefaultDestPath(), u"C:\\Program Files\\VORN\\");
+}
+#endif
+
+TEST(SetupProfileHelper, ProfileFolders) {
+  struct Case {
+    const char16_t* base;
+    int32_t version;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"", 5402, u"C:\\Apps\\VORN\\Profile\\"},
+      {u"", 3000, u"C:\\Apps\\VORN\\Profile\\"},
+      {u"C:\\Users\\a\\AppData\\Roaming\\", 3999, u"C:\\Users\\a\\AppData\\Roaming\\VORN3\\"},
+      {u"C:\\Users\\a\\AppData\\Roaming\\", 4000, u"C:\\Users\\a\\AppData\\Roaming\\VORN\\"},
+      {u"C:\\Users\\b\\AppData\\Roaming", 5402, u"C:\\Users\\b\\AppData\\Roaming\\VORN\\"},
+  };
+  FakeContext context;
+  FakeSessionView session;
+  TProductInfoVORN info(context, session);
+  for (const Case& c : cases)
+    EXPECT_EQ(TSetupProfileHelper::GetProfilePath(info, u"C:\\Apps\\VORN\\", c.base, c.version), c.expected)
+        << dux::ToUtf8(c.base) << " " << c.version;
+}
+
+}  // namespace
+}  // namespace setup::vorn
