@@ -1,5 +1,6 @@
-#include <wincrypt.h>
 #include <windows.h>
+// After windows.h, which it needs (WIN32_LEAN_AND_MEAN leaves it out).
+#include <wincrypt.h>
 
 #include "dux/md5.h"
 #include "dux/win/os_error.h"
