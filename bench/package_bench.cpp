@@ -1,7 +1,7 @@
 // Package figures for bench/run.sh, as key=value lines:
 //   package_bench payload DIR BYTES        writes the sample payload
 //   package_bench build DIR OUT.pkg LEVEL INNER   builds a package; INNER receives the same inner stream
-//   package_bench read PKG RUNS            reads it RUNS times: best time and peak memory
+//   package_bench read PKG RUNS            reads it RUNS times: best times and peak memory
 //   package_bench raw PKG OUT              the body unscrambled without its property bytes, for xz -d
 #include <sys/resource.h>
 
@@ -23,6 +23,14 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
+// Processor time (user and system) of this process: steadier than the clock on a shared machine.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 long PeakRssKiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -41,28 +49,31 @@ int Build(const fs::path& dir, const fs::path& out, int level, const fs::path& i
     builder.Add(file, input.name);
   }
   const auto start = Clock::now();
+  const double cpuStart = CpuSeconds();
   builder.Commit(out.u16string(), level);
-  const double seconds = Seconds(start);
+  const double seconds = Seconds(start), cpu = CpuSeconds() - cpuStart;
   // The same inner stream that the package holds, for xz to compress.
   dux::TDUXFileStream pkg(out.u16string(), dux::FileMode::OpenRead);
   setup::TSetupPackageReader reader(pkg);
   WriteAll(inner, reader.Data().Bytes());
-  std::printf("seconds=%.3f\nbytes=%lld\ninner=%zu\n", seconds, (long long)fs::file_size(out),
+  std::printf("seconds=%.3f\ncpu_seconds=%.3f\nbytes=%lld\ninner=%zu\n", seconds, cpu, (long long)fs::file_size(out),
               reader.Data().Bytes().size());
   return 0;
 }
 
 int Read(const fs::path& pkg, int runs) {
-  double best = 1e30;
+  double best = 1e30, bestCpu = 1e30;
   size_t inner = 0;
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
     dux::TDUXFileStream file(pkg.u16string(), dux::FileMode::OpenRead);
     setup::TSetupPackageReader reader(file);
     best = std::min(best, Seconds(start));
+    bestCpu = std::min(bestCpu, CpuSeconds() - cpuStart);
     inner = reader.Data().Bytes().size();
   }
-  std::printf("seconds=%.3f\ninner=%zu\npeak_rss_kib=%ld\n", best, inner, PeakRssKiB());
+  std::printf("seconds=%.3f\ncpu_seconds=%.3f\ninner=%zu\npeak_rss_kib=%ld\n", best, bestCpu, inner, PeakRssKiB());
   return 0;
 }
 

@@ -40,21 +40,24 @@ std::string Noise(Random& r, size_t size) {
   return out;
 }
 
-// Machine code stand-in: a skewed vocabulary of short instruction patterns, random immediates and
-// addresses, and int3 padding between functions.
+// Machine code stand-in: a skewed vocabulary of short instruction patterns, immediates and addresses from
+// a small pool, and int3 padding between functions; it packs about as well as real programs.
 std::string Code(Random& r, size_t size) {
   static const std::vector<std::string> vocabulary = [] {
     Random v(42);
     std::vector<std::string> words;
-    for (int i = 0; i < 4096; ++i) words.push_back(Noise(v, 2 + v.Below(7)));
+    for (int i = 0; i < 1024; ++i) words.push_back(Noise(v, 2 + v.Below(6)));
     return words;
   }();
+  std::vector<std::string> addresses;
+  for (int i = 0; i < 256; ++i) addresses.push_back(Noise(r, 4));
   std::string out;
   out.reserve(size + 64);
   while (out.size() < size) {
     out += vocabulary[r.Skewed(uint32_t(vocabulary.size()))];
     const uint32_t roll = r.Below(100);
-    if (roll < 18) out += Noise(r, 4);
+    if (roll < 12) out += addresses[r.Skewed(uint32_t(addresses.size()))];
+    if (roll == 12) out += Noise(r, 4);
     if (roll == 99) out.append(16 - out.size() % 16, '\xCC');
   }
   out.resize(size);
