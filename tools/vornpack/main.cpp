@@ -66,6 +66,40 @@ std::vector<vornpack::BuildInput> BuildInputs(const std::vector<String>& args, c
   return inputs;
 }
 
+int RunBuild(vornpack::Options options, std::vector<String> args, std::string& context) {
+  String dir;
+  for (size_t i = 0; i < args.size();) {
+    if (args[i] == u"--level") {
+      const auto level = dux::TryStrToInt(TakeValue(args, i));
+      if (!level || *level < 0 || *level > 9) throw UsageError{"--level takes a number from 0 to 9"};
+      options.level = *level;
+    } else if (args[i] == u"--dir") {
+      dir = TakeValue(args, i);
+    } else {
+      ++i;
+    }
+  }
+  if (args.empty()) throw UsageError{"build needs the package file to write"};
+  const fs::path out(args[0]);
+  args.erase(args.begin());
+  context = dux::ToUtf8(out.u16string()) + ": ";
+  return vornpack::Build(options, out, BuildInputs(args, dir));
+}
+
+int RunExtract(const vornpack::Options& options, std::vector<String> args, std::string& context) {
+  String outDir;
+  for (size_t i = 0; i < args.size();) {
+    if (args[i] == u"-o" || args[i] == u"--output") {
+      outDir = TakeValue(args, i);
+    } else {
+      ++i;
+    }
+  }
+  if (args.empty() || outDir.empty()) throw UsageError{"usage: vornpack extract PKG [NAME...] -o DIR"};
+  context = dux::ToUtf8(args[0]) + ": ";
+  return vornpack::Extract(options, fs::path(args[0]), {args.begin() + 1, args.end()}, fs::path(outDir));
+}
+
 int Run(std::vector<String> args, std::string& context) {
   vornpack::Options options;
   options.key = setup::kSetupPackageKey;
@@ -88,38 +122,8 @@ int Run(std::vector<String> args, std::string& context) {
     if (args.size() != count) throw UsageError{std::string("usage: vornpack ") + what};
   };
 
-  if (command == u"build") {
-    String dir;
-    for (size_t i = 0; i < args.size();) {
-      if (args[i] == u"--level") {
-        const auto level = dux::TryStrToInt(TakeValue(args, i));
-        if (!level || *level < 0 || *level > 9) throw UsageError{"--level takes a number from 0 to 9"};
-        options.level = *level;
-      } else if (args[i] == u"--dir") {
-        dir = TakeValue(args, i);
-      } else {
-        ++i;
-      }
-    }
-    if (args.empty()) throw UsageError{"build needs the package file to write"};
-    const fs::path out(args[0]);
-    args.erase(args.begin());
-    context = dux::ToUtf8(out.u16string()) + ": ";
-    return vornpack::Build(options, out, BuildInputs(args, dir));
-  }
-  if (command == u"extract") {
-    String outDir;
-    for (size_t i = 0; i < args.size();) {
-      if (args[i] == u"-o" || args[i] == u"--output") {
-        outDir = TakeValue(args, i);
-      } else {
-        ++i;
-      }
-    }
-    if (args.empty() || outDir.empty()) throw UsageError{"usage: vornpack extract PKG [NAME...] -o DIR"};
-    context = dux::ToUtf8(args[0]) + ": ";
-    return vornpack::Extract(options, fs::path(args[0]), {args.begin() + 1, args.end()}, fs::path(outDir));
-  }
+  if (command == u"build") return RunBuild(options, std::move(args), context);
+  if (command == u"extract") return RunExtract(options, std::move(args), context);
   if (command == u"list" || command == u"verify") {
     need(1, command == u"list" ? "list PKG" : "verify PKG");
     context = dux::ToUtf8(args[0]) + ": ";
