@@ -1,0 +1,271 @@
+// vorndriver: the test driver for shell scripts. Each call does one thing a user would do and ends.
+// Exit codes: 0 done, 1 timed out, not found or refused (the reason on stderr), 2 usage.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dux/format.h"
+#include "tests/win/win_test_driver.h"
+
+namespace {
+
+using dux::String;
+using namespace setup::test;
+
+constexpr char kUsage[] =
+    "usage: vorndriver COMMAND [OPTIONS]\n"
+    "  run CMDLINE [--dir D] [--wait-window CLASS] [--title T] [--any-process]\n"
+    "                                 start a program, wait for its window, print its process id\n"
+    "  wait-window WINDOW             print the window's handle\n"
+    "  text WINDOW [CHILD] [--expect TEXT]\n"
+    "                                 print the window's text, or each visible child's (--child) text;\n"
+    "                                 with --expect, first wait until it is TEXT\n"
+    "  tree WINDOW                    print the window and everything in it\n"
+    "  click WINDOW (--button CAPTION | --id N)\n"
+    "  set-text WINDOW CHILD --value TEXT\n"
+    "  select WINDOW CHILD (--item TEXT | --item-index N)\n"
+    "  answer --caption TITLE [--class C] [--pid P] (--button CAPTION | --id N) [--print-text]\n"
+    "  close WINDOW                   ask the window to close\n"
+    "  screenshot WINDOW OUT.png\n"
+    "  wait-exit PID                  wait for a process to end, print its exit code\n"
+    "WINDOW: [--class C] [--title T] [--pid P]   CHILD: --child CLASS [--index N] | --id N\n"
+    "Every wait ends after --timeout S seconds (default 10).\n"
+    "Exit codes: 0 done, 1 timed out, not found or refused, 2 usage.\n";
+
+struct UsageError {
+  std::string message;
+};
+
+const std::vector<String> kFlags = {u"--print-text", u"--any-process"};
+const std::vector<String> kValued = {u"--class",       u"--title",      u"--pid",    u"--timeout", u"--dir",
+                                     u"--wait-window", u"--child",      u"--index",  u"--id",      u"--value",
+                                     u"--item",        u"--item-index", u"--button", u"--caption", u"--expect"};
+
+bool Among(const String& option, const std::vector<String>& list) {
+  for (const String& known : list) {
+    if (option == known) return true;
+  }
+  return false;
+}
+
+struct Args {
+  std::vector<String> positional;
+  std::map<String, String> options;
+
+  bool Has(const String& name) const { return options.count(name) != 0; }
+  String Get(const String& name, const String& fallback = {}) const {
+    auto it = options.find(name);
+    return it == options.end() ? fallback : it->second;
+  }
+  int Int(const String& name, int fallback = 0) const {
+    if (!Has(name)) return fallback;
+    auto value = dux::TryStrToInt(Get(name));
+    if (!value) throw UsageError{dux::ToUtf8(name) + " needs a number"};
+    return *value;
+  }
+  Timeout Wait() const {
+    if (!Has(u"--timeout")) return kDefaultTimeout;
+    try {
+      const double seconds = std::stod(dux::ToUtf8(Get(u"--timeout")));
+      if (seconds >= 0 && seconds < 86400) return Timeout(static_cast<long long>(seconds * 1000));
+    } catch (const std::exception&) {
+    }
+    throw UsageError{"--timeout needs a number of seconds"};
+  }
+};
+
+Args Parse(const std::vector<String>& raw) {
+  Args args;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const String& a = raw[i];
+    if (a.size() > 2 && a.starts_with(u"--")) {
+      if (Among(a, kFlags)) {
+        args.options.insert_or_assign(a, String(u"yes"));
+      } else if (!Among(a, kValued)) {
+        throw UsageError{dux::ToUtf8(dux::Format(u"unknown option %s", {a}))};
+      } else if (i + 1 < raw.size()) {
+        args.options[a] = raw[++i];
+      } else {
+        throw UsageError{dux::ToUtf8(dux::Format(u"%s needs a value", {a}))};
+      }
+    } else {
+      args.positional.push_back(a);
+    }
+  }
+  return args;
+}
+
+void Print(const String& text) {
+  const std::string utf8 = dux::ToUtf8(text) + "\n";
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+}
+
+WindowSpec Window(const Args& args) {
+  WindowSpec spec{args.Get(u"--class"), args.Get(u"--title"), static_cast<DWORD>(args.Int(u"--pid"))};
+  if (spec.class_name.empty() && spec.title.empty() && !spec.process_id) {
+    throw UsageError{"name the window with --class, --title or --pid"};
+  }
+  return spec;
+}
+
+HWND WaitWindow(const Args& args) { return WaitForTopWindow(Window(args), args.Wait()); }
+
+// Checks the control's options before any waiting.
+void RequireChild(const Args& args) {
+  if (!args.Has(u"--child") && !args.Has(u"--id")) throw UsageError{"name the control with --child CLASS or --id N"};
+  args.Int(u"--id");
+  args.Int(u"--index");
+}
+
+// The control named by --id, or by --child CLASS and --index N among the visible ones of that class.
+HWND Child(const Args& args, HWND window) {
+  if (args.Has(u"--id")) {
+    if (HWND child = FindChildById(window, args.Int(u"--id"))) return child;
+    throw EDriverError(dux::Format(u"No control with id %d in %s", {args.Int(u"--id"), DescribeWindowTree(window)}));
+  }
+  int index = args.Int(u"--index");
+  for (HWND child : ChildWindows(window, args.Get(u"--child"))) {
+    if (IsWindowVisible(child) && index-- == 0) return child;
+  }
+  throw EDriverError(dux::Format(u"No visible \"%s\" number %d in %s",
+                                 {args.Get(u"--child"), args.Int(u"--index"), DescribeWindowTree(window)}));
+}
+
+int Run(const Args& args) {
+  if (args.positional.size() != 2) throw UsageError{"run takes one command line"};
+  const Timeout timeout = args.Wait();
+  TestProcess process = TestProcess::Start(args.positional[1], args.Get(u"--dir"));
+  if (args.Has(u"--wait-window") || args.Has(u"--title")) {
+    const DWORD owner = args.Has(u"--any-process") ? 0 : process.Id();
+    WaitForTopWindow({args.Get(u"--wait-window"), args.Get(u"--title"), owner}, timeout);
+  }
+  process.Detach();
+  Print(dux::IntToStr(process.Id()));
+  return 0;
+}
+
+int Text(const Args& args) {
+  if (args.Has(u"--child") || args.Has(u"--id")) RequireChild(args);
+  const HWND window = WaitWindow(args);
+  const bool one = !args.Has(u"--child") || args.Has(u"--id") || args.Has(u"--index");
+  if (one) {
+    const HWND shown = args.Has(u"--child") || args.Has(u"--id") ? Child(args, window) : window;
+    if (args.Has(u"--expect")) WaitForText(shown, args.Get(u"--expect"), args.Wait());
+    Print(WindowText(shown));
+  } else if (args.Has(u"--expect")) {
+    throw UsageError{"--expect needs one window or control"};
+  } else {
+    for (HWND child : ChildWindows(window, args.Get(u"--child"))) {
+      if (IsWindowVisible(child)) Print(WindowText(child));
+    }
+  }
+  return 0;
+}
+
+int Click(const Args& args) {
+  if (!args.Has(u"--button") && !args.Has(u"--id")) throw UsageError{"click needs --button CAPTION or --id N"};
+  args.Int(u"--id");
+  const HWND window = WaitWindow(args);
+  if (args.Has(u"--button")) {
+    ClickButton(window, args.Get(u"--button"));
+  } else {
+    setup::test::Click(Child(args, window));
+  }
+  return 0;
+}
+
+int Select(const Args& args) {
+  RequireChild(args);
+  if (!args.Has(u"--item") && !args.Has(u"--item-index")) {
+    throw UsageError{"select needs --item TEXT or --item-index N"};
+  }
+  const HWND combo = Child(args, WaitWindow(args));
+  if (args.Has(u"--item")) {
+    SelectComboItem(combo, StringView(args.Get(u"--item")));
+  } else {
+    SelectComboItem(combo, args.Int(u"--item-index"));
+  }
+  return 0;
+}
+
+int Answer(const Args& args) {
+  WindowSpec spec = DialogSpec(args.Get(u"--caption", args.Get(u"--title")), static_cast<DWORD>(args.Int(u"--pid")),
+                               args.Get(u"--class", u"#32770"));
+  if (spec.title.empty()) throw UsageError{"answer needs --caption TITLE"};
+  if (!args.Has(u"--button") && !args.Has(u"--id")) throw UsageError{"answer needs --button CAPTION or --id N"};
+  const String text = args.Has(u"--button") ? AnswerDialog(spec, StringView(args.Get(u"--button")), args.Wait())
+                                            : AnswerDialog(spec, args.Int(u"--id"), args.Wait());
+  if (args.Has(u"--print-text")) Print(text);
+  return 0;
+}
+
+int WaitExit(const Args& args) {
+  if (args.positional.size() != 2) throw UsageError{"wait-exit takes one process id"};
+  const auto pid = dux::TryStrToInt(args.positional[1]);
+  if (!pid || *pid <= 0) throw UsageError{"wait-exit takes a process id"};
+  const TestProcess process = TestProcess::Open(static_cast<DWORD>(*pid));
+  Print(dux::IntToStr(process.WaitForExitCode(args.Wait())));
+  return 0;
+}
+
+int Dispatch(const Args& args) {
+  if (args.positional.empty()) throw UsageError{"no command"};
+  const String& command = args.positional[0];
+  if (command == u"run") return Run(args);
+  if (command == u"wait-exit") return WaitExit(args);
+  if (command == u"answer") return Answer(args);
+  if (command == u"screenshot") {
+    if (args.positional.size() != 2) throw UsageError{"screenshot takes one output file"};
+    SaveWindowPng(WaitWindow(args), args.positional[1], args.Wait());
+    return 0;
+  }
+  if (args.positional.size() != 1) throw UsageError{"unexpected argument \"" + dux::ToUtf8(args.positional[1]) + "\""};
+  if (command == u"wait-window") {
+    char handle[32];
+    std::snprintf(handle, sizeof(handle), "0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(WaitWindow(args))));
+    Print(dux::FromUtf8(handle));
+  } else if (command == u"text") {
+    Text(args);
+  } else if (command == u"tree") {
+    Print(DescribeWindowTree(WaitWindow(args)));
+  } else if (command == u"click") {
+    Click(args);
+  } else if (command == u"set-text") {
+    RequireChild(args);
+    if (!args.Has(u"--value")) throw UsageError{"set-text needs --value TEXT"};
+    SetEditText(Child(args, WaitWindow(args)), args.Get(u"--value"));
+  } else if (command == u"select") {
+    Select(args);
+  } else if (command == u"close") {
+    SendClose(WaitWindow(args));
+  } else {
+    throw UsageError{"unknown command \"" + dux::ToUtf8(command) + "\""};
+  }
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);  // UTF-8 and "\n" as they are, for the scripts that read them
+  std::vector<String> raw;
+  for (int i = 1; i < argc; ++i) raw.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+  try {
+    if (raw.empty() || raw[0] == u"--help" || raw[0] == u"-h") {
+      std::fputs(kUsage, raw.empty() ? stderr : stdout);
+      return raw.empty() ? 2 : 0;
+    }
+    return Dispatch(Parse(raw));
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "vorndriver: %s\n%s", e.message.c_str(), kUsage);
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vorndriver: %s\n", e.what());
+    return 1;
+  }
+}

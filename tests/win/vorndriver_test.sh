@@ -1,0 +1,55 @@
+#!/bin/bash
+# vorndriver's commands, output and exit codes, driving the test program as the end-to-end scripts will.
+# Usage: vorndriver_test.sh DIR_WITH_EXES SCRATCH_DIR   (under Wine, with an X display)
+set -u
+dir=$1
+scratch=$2
+mkdir -p "$scratch"
+failures=0
+
+# check WANT_CODE WANT_OUTPUT vorndriver-arguments...
+check() {
+  local want_code=$1 want_out=$2
+  shift 2
+  local out code
+  out=$(wine "$dir/vorndriver.exe" "$@" 2>"$scratch/stderr")
+  code=$?
+  if [ "$code" != "$want_code" ] || { [ "$want_out" != "*" ] && [ "$out" != "$want_out" ]; }; then
+    echo "FAIL: vorndriver $*: exit code $code (want $want_code), output '$out' (want '$want_out')" >&2
+    cat "$scratch/stderr" >&2
+    failures=$((failures + 1))
+  fi
+  last_out=$out
+}
+
+W=(--class VornDriverTarget)
+check 2 ""
+check 2 "" frobnicate
+check 2 "" click "${W[@]}"
+check 2 "" click "${W[@]}" --buton OK
+check 2 "" text "${W[@]}" --timeout soon
+check 1 "" text --class NoSuchWindow --timeout 0.2
+
+check 0 "*" run driver_target.exe --wait-window VornDriverTarget --timeout 20
+pid=$last_out
+[[ "$pid" =~ ^[0-9]+$ ]] || { echo "FAIL: run printed '$pid', not a process id" >&2; exit 1; }
+
+check 0 "Driver Target" text "${W[@]}" --pid "$pid"
+check 0 "" set-text "${W[@]}" --id 101 --value "Zoë"
+check 0 "" select "${W[@]}" --child ComboBox --item blue
+check 0 "Colour: Blue" text "${W[@]}" --id 100
+check 1 "" click "${W[@]}" --button Locked
+check 0 "" click "${W[@]}" --button Greet
+check 0 $'Hello, Zoë!\nDo you like Blue?' answer --caption Greeting --button No --print-text
+check 0 "Answer: 7" text "${W[@]}" --id 100 --expect "Answer: 7"
+check 1 "" text "${W[@]}" --id 100 --expect "Answer: 6" --timeout 0.2
+check 0 "" screenshot "${W[@]}" "$scratch/target.png"
+if [ "$(head -c 8 "$scratch/target.png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
+  echo "FAIL: the screenshot is not a PNG file" >&2
+  failures=$((failures + 1))
+fi
+check 0 "" close "${W[@]}"
+check 0 "7" wait-exit "$pid"
+
+[ "$failures" = 0 ] && echo "vorndriver: all commands behaved"
+exit $((failures != 0))
