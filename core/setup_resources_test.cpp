@@ -104,10 +104,11 @@ TEST(SetupResources, MacrosAndFolders) {
 
 TEST(SetupResources, LanguagesTextsAndLicence) {
   FakeResourcesSession session;
+  session.unattended = true;
   session.destPath = u"C:\\Apps\\";
   auto res = MakeResources(
       PackageBytes({{u"Install.xml", kScript},
-                    {u"Russian.lng", "[File]\r\nName=Russian\r\nLangId=1049\r\nFamily=RU\r\n[Common]\r\nA1=Ru\r\n"},
+                    {u"Russian.lng", "[File]\r\nName=Russian\r\nLangId=0\r\nFamily=RU\r\n[Common]\r\nA1=Ru\r\n"},
                     {u"English.lng",
                      "[File]\r\nName=English\r\nLangId=1033\r\n[Common]\r\nA1=Copying to $DEST\r\nA2=Only English\r\n"},
                     {u"License_EN.rtf", "{\\rtf1 EN}"},
@@ -116,7 +117,8 @@ TEST(SetupResources, LanguagesTextsAndLicence) {
   EXPECT_EQ(res->Languages().Text(), u"English.lng\r\nRussian.lng\r\n");
   EXPECT_EQ(res->GetText(u"Common", u"A1"), u"");  // no texts before the choice
 
-  res->InitializeLanguages();  // natively the English (United States) default
+  // Unattended: the default choice, English (United States), as no file declares another language.
+  res->InitializeLanguages();
   EXPECT_EQ(res->LanguageName(), u"English");
   EXPECT_EQ(res->GetText(u"Common", u"A1"), u"Copying to C:\\Apps\\");
   EXPECT_EQ(res->GetLanguageFamily(), u"EN");
@@ -125,6 +127,7 @@ TEST(SetupResources, LanguagesTextsAndLicence) {
 
 TEST(SetupResources, NoLicenceForTheFamilyNorForEnglish) {
   FakeResourcesSession session;
+  session.unattended = true;
   auto res = MakeResources(
       PackageBytes({{u"Install.xml", "<s><setup><license><File name='L.rtf' lang-family='DE'/></license></setup></s>"},
                     {u"English.lng", "[File]\r\nLangId=1033\r\n"}}),
