@@ -1,0 +1,166 @@
+#include "product/action_uninstall_files.h"
+
+#include <unordered_set>
+
+#include "core/setup.h"
+#include "core/setup_file_helpers.h"
+#include "core/setup_resources_interface.h"
+#include "core/setup_users.h"
+#include "dux/case_map.h"
+#include "dux/ini_file.h"
+#include "product/setup_helper.h"
+#include "product/setup_profile_helper.h"
+
+namespace setup::vorn {
+namespace {
+
+bool IsDelimiter(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// Windows trims trailing dots and blanks from a path component, so "..." or ".. " could name a parent.
+bool OnlyDotsAndBlanks(StringView part) { return part.find_first_not_of(u". ") == StringView::npos; }
+
+std::vector<StringView> SplitPath(StringView path) {
+  std::vector<StringView> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsDelimiter(path[i])) {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+void AppendSubfolders(dux::TDUXStringList& list, const String& folder) {
+  for (const TFolderItem& item : ReadFolderItems(folder)) {
+    if (!item.Folder || item.System || item.Link) continue;
+    const String sub = IncludeTrailingDelimiter(folder + item.Name);
+    AppendSubfolders(list, sub);
+    list.Add(sub);
+  }
+}
+
+}  // namespace
+
+bool ResolveUninstallEntry(StringView destPath, StringView entry, String& path) {
+  if (destPath.empty() || entry.empty() || IsDelimiter(entry.front())) return false;
+  if (entry.find(u':') != StringView::npos) return false;
+  std::vector<StringView> kept;
+  for (StringView part : SplitPath(entry)) {
+    if (part == u".") continue;
+    if (part == u"..") {
+      if (kept.empty()) return false;
+      kept.pop_back();
+      continue;
+    }
+    if (OnlyDotsAndBlanks(part)) return false;
+    kept.push_back(part);
+  }
+  if (kept.empty()) return false;
+  String base = IncludeTrailingDelimiter(destPath);
+  const char16_t delimiter = base.back();
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) base += delimiter;
+    base += kept[i];
+  }
+  path = std::move(base);
+  return true;
+}
+
+bool IsRootFolder(StringView folder) {
+  StringView rest = folder;
+  bool share = false;
+  if (rest.substr(0, 8) == u"\\\\?\\UNC\\") {
+    rest.remove_prefix(8);
+    share = true;
+  } else if (rest.substr(0, 4) == u"\\\\?\\") {
+    rest.remove_prefix(4);
+  } else if (rest.size() >= 2 && IsDelimiter(rest[0]) && IsDelimiter(rest[1])) {
+    share = true;
+  }
+  const std::vector<StringView> parts = SplitPath(rest);
+  if (parts.empty()) return true;
+  if (share) return parts.size() <= 2;
+  return parts.size() == 1 && parts[0].size() == 2 && parts[0][1] == u':';
+}
+
+std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::FileListOf(dux::TDUXIniFile& ini,
+                                                                            const String& destPath) {
+  auto list = std::make_unique<dux::TDUXStringList>();
+  std::unordered_set<String> seen;
+  const int32_t count = ini.ReadInteger(u"Uninstall", u"Count", 0);
+  for (int32_t i = 0; i < count; ++i) {
+    String path;
+    if (!ResolveUninstallEntry(destPath, ini.ReadString(u"Uninstall", dux::IntToStr(i), u""), path)) continue;
+    if (seen.insert(dux::UpperCase(path)).second) list->Add(std::move(path));
+  }
+  return list;
+}
+
+std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::DirsListOf(const String& destPath, bool removeBackups,
+                                                                            bool removeContent,
+                                                                            const std::vector<String>& userProfiles) {
+  auto list = std::make_unique<dux::TDUXStringList>();
+  if (destPath.empty()) return list;
+  const String base = IncludeTrailingDelimiter(destPath);
+  const char16_t delimiter = base.back();
+  AppendSubfolders(*list, base);
+  if (removeBackups) list->Add(base + u"!Backup" + delimiter, kRemoveAll);
+  if (removeContent) {
+    // A program folder that is a whole drive holds far more than the product: keep to its user data.
+    if (removeBackups && !IsRootFolder(base)) {
+      list->Add(base, kRemoveAll);
+    } else {
+      list->Add(base + u"Profile" + delimiter, kRemoveAll);
+    }
+    for (const String& profile : userProfiles) list->Add(profile, kRemoveAll);
+  }
+  return list;
+}
+
+std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::CreateFileList() {
+  std::unique_ptr<dux::TDUXStream> stream = Resources().GetStream(u"Uninstall.ini");
+  dux::TDUXIniFile ini;
+  ini.LoadFromStream(*stream);
+  return FileListOf(ini, SetupInstance().DestPath());
+}
+
+std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::CreateDirsList() {
+  TSetup& setup = SetupInstance();
+  const bool removeBackups = Settings().ReadBool(u"Common", u"RemoveBackups", setup.HasOption(soAuto));
+  const bool removeContent = Settings().ReadBool(u"Common", u"RemoveContent", false);
+  std::vector<String> userProfiles;
+  if (removeContent) {
+    dux::TDUXIniFile config(setup.DestPath() + u"VORN.ini");
+    if (config.ReadBool(u"System", u"UserMode", false)) {
+      TSetupUsers::Populate([&userProfiles](const String&, const String& appData) {
+        userProfiles.push_back(TSetupProfileHelper::GetNewProfilePath(appData));
+      });
+    }
+  }
+  return DirsListOf(setup.DestPath(), removeBackups, removeContent, userProfiles);
+}
+
+void TSetupActionUninstallFiles::Execute() {
+  const std::unique_ptr<dux::TDUXStringList> folders = CreateDirsList();
+  const std::unique_ptr<dux::TDUXStringList> files = CreateFileList();
+  Log(GetCommonText(u"A9"));
+  const int32_t total = files->Count() + folders->Count();
+  int32_t count = 0;
+  for (int32_t i = 0; i < files->Count(); ++i) {
+    ++count;
+    try {
+      DeleteFileOrScheduleDeletion(files->Strings(i));
+    } catch (const dux::Exception&) {
+      // A file that can be neither deleted nor moved aside stays; the rest still goes.
+    }
+    SetProgress(MulDiv(100, count, total));
+  }
+  for (int32_t i = 0; i < folders->Count(); ++i) {
+    ++count;
+    TSetupHelper::RemoveFolder(folders->Strings(i), folders->Tags(i) != kRemoveAll);
+    SetProgress(MulDiv(100, count, total));
+  }
+}
+
+}  // namespace setup::vorn

@@ -1,0 +1,59 @@
+// TSetupActionUninstallFiles: the uninstaller's last action. Deletes the files that Uninstall.ini lists,
+// then the program folder's empty subfolders and, as the user chose, the backups, the profile folder and
+// every user's profile.
+//
+// Only paths inside the program folder are deleted: an Uninstall.ini entry that is absolute, names
+// another root or climbs out with ".." is skipped, so a damaged or planted list cannot reach other files.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/setup_action.h"
+#include "dux/string_list.h"
+#include "dux/text.h"
+
+namespace dux {
+class TDUXIniFile;
+}
+
+namespace setup::vorn {
+
+using dux::String;
+using dux::StringView;
+
+class TSetupActionUninstallFiles : public TSetupAction {
+ public:
+  // The Tag of a folder line that is deleted with everything in it; 0 removes a folder only when empty.
+  static constexpr intptr_t kRemoveAll = 1;
+
+  // Folders and files as below; status "A9"; every file (a file in use goes at the next restart), then
+  // every folder, with progress after each. Nothing raises for what cannot be deleted.
+  void Execute() override;
+
+  // The files of "Uninstall.ini" in the setup packages (EInstallerInstallError when it is missing).
+  std::unique_ptr<dux::TDUXStringList> CreateFileList();
+  // The program folder's subfolders, deepest first, then what the "Common" choices "RemoveBackups"
+  // (default: soAuto) and "RemoveContent" (default false) add.
+  std::unique_ptr<dux::TDUXStringList> CreateDirsList();
+
+  // The full paths of the "Uninstall" entries "0" .. Count-1, each once (ignoring case), entries that do
+  // not lie inside `destPath` left out.
+  static std::unique_ptr<dux::TDUXStringList> FileListOf(dux::TDUXIniFile& ini, const String& destPath);
+  // The folder list of `destPath` (with its trailing delimiter). With `removeContent`: the whole folder
+  // when `removeBackups` too (its "Profile\" instead when it is a drive or share root), else "Profile\";
+  // then `userProfiles`.
+  static std::unique_ptr<dux::TDUXStringList> DirsListOf(const String& destPath, bool removeBackups, bool removeContent,
+                                                         const std::vector<String>& userProfiles);
+};
+
+// The full path of an Uninstall.ini entry: `destPath` followed by the entry with "." and ".." resolved.
+// False when the entry is empty, rooted ("\x", "\\server\share", "/x"), names a drive or stream (any
+// ':'), climbs above `destPath`, or has a component of dots and blanks only, which Windows may read as
+// a parent.
+bool ResolveUninstallEntry(StringView destPath, StringView entry, String& path);
+
+// True for a drive, share or file-system root ("C:\", "\\server\share\", "/").
+bool IsRootFolder(StringView folder);
+
+}  // namespace setup::vorn

@@ -1,0 +1,88 @@
+#include "product/setup_helper.h"
+
+#include "core/setup_errors.h"
+#include "dux/case_map.h"
+#include "dux/file_system.h"
+#include "dux/format.h"
+
+namespace setup::vorn {
+namespace {
+
+bool StartsWithText(StringView text, StringView prefix) {
+  return text.size() >= prefix.size() && dux::SameText(text.substr(0, prefix.size()), prefix);
+}
+
+// `stop` is the target's own folder: when the target lies inside the source, the copy must not walk
+// into what it has just written.
+bool CopyTree(const String& source, const String& target, const String& stop) {
+  if (!CreateFolderTree(target)) return false;
+  for (const TFolderItem& item : ReadFolderItems(source)) {
+    if (item.System || item.Link) continue;
+    const String from = source + item.Name;
+    const String to = target + item.Name;
+    if (item.Folder) {
+      const String from_folder = IncludeTrailingDelimiter(from);
+      if (dux::SameText(from_folder, stop)) continue;
+      if (!CopyTree(from_folder, IncludeTrailingDelimiter(to), stop)) return false;
+    } else if (!CopyFileReplacing(from, to)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+String IncludeTrailingDelimiter(StringView folder) {
+  String result(folder);
+  if (!result.empty() && (result.back() == u'\\' || result.back() == u'/')) return result;
+  const bool slashes = folder.find(u'/') != StringView::npos && folder.find(u'\\') == StringView::npos;
+  result += slashes ? u'/' : u'\\';
+  return result;
+}
+
+int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
+  if (denominator == 0) return -1;
+  const int64_t product = int64_t(value) * numerator;
+  const int64_t divisor = denominator < 0 ? -int64_t(denominator) : int64_t(denominator);
+  const int64_t magnitude = ((product < 0 ? -product : product) + divisor / 2) / divisor;
+  return int32_t((product < 0) != (denominator < 0) ? -magnitude : magnitude);
+}
+
+void TSetupHelper::CopyFolder(const String& source, const String& target, bool deleteSource) {
+  if (dux::SameText(source, target)) return;
+  const String from = IncludeTrailingDelimiter(source);
+  const String to = IncludeTrailingDelimiter(target);
+  if (!CopyTree(from, to, to)) {
+    throw EInstallerInstallError(dux::Format(u"Cannot copy \"%s\" to \"%s\"", {source, target}));
+  }
+  if (deleteSource) RemoveFolder(source, false);
+}
+
+void TSetupHelper::ExcludePaths(dux::TDUXStringList& list, StringView prefix) {
+  for (int32_t i = list.Count() - 1; i >= 0; --i) {
+    if (StartsWithText(list.Strings(i), prefix)) list.Delete(i);
+  }
+}
+
+bool TSetupHelper::RemoveFolder(const String& path, bool onlyIfEmpty) {
+  // A linked folder's contents belong elsewhere: only the link goes.
+  if (onlyIfEmpty || IsLink(path)) return RemoveEmptyFolder(path);
+  const String base = IncludeTrailingDelimiter(path);
+  for (const TFolderItem& item : ReadFolderItems(base)) {
+    if (item.System) continue;
+    const String full = base + item.Name;
+    bool removed;
+    if (item.Link && item.Folder) {
+      removed = RemoveEmptyFolder(full);
+    } else if (item.Folder) {
+      removed = RemoveFolder(full, false);
+    } else {
+      removed = dux::RemoveFile(full);
+    }
+    if (!removed) break;
+  }
+  return RemoveEmptyFolder(path);
+}
+
+}  // namespace setup::vorn

@@ -1,0 +1,66 @@
+// TSetupHelper: the folder operations of the product's actions - carrying a profile folder over to its
+// new place, keeping paths off the deletion list, and removing folders. Below it, the few file-system
+// steps those operations need; `_win` and `_posix` twins implement them.
+#pragma once
+
+#include <vector>
+
+#include "dux/string_list.h"
+#include "dux/text.h"
+
+namespace setup::vorn {
+
+using dux::String;
+using dux::StringView;
+
+class TSetupHelper {
+ public:
+  TSetupHelper() = delete;
+
+  // Copies every file below `source` into `target`, creating folders as needed and replacing files that
+  // exist there. Nothing when both name the same folder (ignoring case). The first failure raises
+  // EInstallerInstallError "Cannot copy "<source>" to "<target>""; with `deleteSource` the source folder
+  // is removed with everything in it afterwards. Links are not followed, system entries are left out.
+  static void CopyFolder(const String& source, const String& target, bool deleteSource);
+
+  // Removes from `list` every line that begins with `prefix` (ignoring case), last line first.
+  static void ExcludePaths(dux::TDUXStringList& list, StringView prefix);
+
+  // With `onlyIfEmpty`, removes the folder only when it is empty. Otherwise deletes its files (a plain
+  // deletion: a read-only or locked file fails) and its subfolders the same way, stopping at the first
+  // entry that cannot be deleted, then removes the folder itself if that left it empty. Entries with the
+  // system attribute are not visited and so stay; links to folders are removed as links, never followed.
+  // Never raises; true when the folder is gone.
+  static bool RemoveFolder(const String& path, bool onlyIfEmpty);
+};
+
+// The system's MulDiv: value * numerator / denominator, rounded half away from zero; -1 for a zero
+// denominator. The actions' progress percentages.
+int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator);
+
+// --- File-system steps (platform twins) -----------------------------------------------------------
+
+// One entry of a folder.
+struct TFolderItem {
+  String Name;
+  bool Folder = false;
+  bool System = false;  // the Windows system attribute (never set natively)
+  bool Link = false;    // a symbolic link or junction, whose target is not ours to walk
+};
+
+// The entries of a folder ("." and ".." left out) in the order the file system gives them; empty when
+// the folder cannot be read.
+std::vector<TFolderItem> ReadFolderItems(const String& folder);
+// Creates a folder and its missing parents; true when it exists afterwards.
+bool CreateFolderTree(const String& folder);
+// Copies a file over an existing one (clearing the target's read-only attribute first).
+bool CopyFileReplacing(const String& source, const String& target);
+// Removes an empty folder, or a link to a folder without touching its target.
+bool RemoveEmptyFolder(const String& folder);
+// True when the path is a symbolic link or junction.
+bool IsLink(const String& path);
+
+// The folder with a trailing delimiter: a backslash, or a slash for a native path written with slashes.
+String IncludeTrailingDelimiter(StringView folder);
+
+}  // namespace setup::vorn

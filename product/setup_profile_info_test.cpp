@@ -1,0 +1,78 @@
+#include "product/setup_profile_info.h"
+
+#include <gtest/gtest.h>
+
+#include "core/setup_users.h"
+#include "product/product_session_test_support.h"
+#include "product/product_test_files.h"
+
+namespace setup::vorn {
+namespace {
+
+using testing::ProductSession;
+using testing::TempTree;
+
+// Creates the folder exactly as the program spells it (natively its backslashes are part of a name).
+void MakeDir(const dux::String& path) { testing::fs::create_directories(testing::fs::path(dux::ToUtf8(path))); }
+
+struct ProfileCase {
+  const char* name;
+  int32_t installedVersion;
+  const char16_t* oldFolder;  // below each user's application-data folder
+};
+
+class ProfileListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_.setup->SetDestPath(tree_.Folder("P"));
+    dest_ = session_.setup->DestPath();
+  }
+  void TearDown() override { TSetupUsers::SetPopulateHandler({}); }
+
+  void Install(int32_t version) {
+    session_.product->installed[dest_] = {true, false, version};
+    session_.product->LoadInstalled();
+  }
+
+  TempTree tree_;
+  ProductSession session_{u""};
+  dux::String dest_;
+};
+
+TEST_F(ProfileListTest, PortableHasOneSingleUserProfileInTheProgramFolder) {
+  session_.setup->SetOption(soPortable, true);
+  TSetupProfileInfoList none;
+  none.Populate();
+  EXPECT_EQ(none.Count(), 0);  // no profile folder yet
+
+  MakeDir(dest_ + u"Profile\\");
+  TSetupProfileInfoList list;
+  list.Populate();
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0).UserName, u"SingleUser");
+  EXPECT_EQ(list.Items(0).OldPath, dest_ + u"Profile\\");
+  EXPECT_EQ(list.Items(0).NewPath, dest_ + u"Profile\\");
+}
+
+TEST_F(ProfileListTest, PerUserProfilesFollowTheUsersAndTheGeneration) {
+  const dux::String a = tree_.Folder("Users/A"), b = tree_.Folder("Users/B");
+  TSetupUsers::SetPopulateHandler([&](const TSetupUserProc& proc) {
+    proc(u"A", a);
+    proc(u"B", b);
+  });
+  const ProfileCase cases[] = {{"generation 3", 3500, u"VORN3\\"}, {"generation 5", 5300, u"VORN\\"}};
+  for (const ProfileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install(c.installedVersion);
+    MakeDir(a + c.oldFolder);  // B has no profile folder and gets no entry
+    TSetupProfileInfoList list;
+    list.Populate();
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Items(0).UserName, u"A");
+    EXPECT_EQ(list.Items(0).OldPath, a + c.oldFolder);
+    EXPECT_EQ(list.Items(0).NewPath, a + u"VORN\\");
+  }
+}
+
+}  // namespace
+}  // namespace setup::vorn

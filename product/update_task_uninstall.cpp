@@ -1,0 +1,60 @@
+#include "product/update_task_uninstall.h"
+
+#include "core/setup.h"
+#include "core/setup_file_helpers.h"
+#include "core/setup_product_info.h"
+#include "dux/exception.h"
+#include "dux/file_system.h"
+#include "product/product_info_vorn.h"
+#include "product/setup_helper.h"
+
+namespace setup::vorn {
+namespace {
+
+// These tasks undo what they can and never stop the run for what they cannot.
+void DeleteQuietly(const String& file) {
+  try {
+    DeleteFileOrScheduleDeletion(file);
+  } catch (const dux::Exception&) {
+  }
+}
+
+}  // namespace
+
+void TSetupUpdateTaskRemoveShellMenu::RemoveFrom(const String& destPath) {
+  for (const char16_t* name : {u"System\\vorn_menu32.dll", u"System\\vorn_menu64.dll"}) {
+    const String library = destPath + name;
+    if (!dux::FileExists(library)) continue;
+    UnregisterComServer(library);
+    DeleteQuietly(library);
+  }
+}
+
+void TSetupUpdateTaskRemoveShellMenu::Execute(dux::TDUXStringList*) { RemoveFrom(SetupInstance().DestPath()); }
+
+void TSetupUpdateTaskRemoveShortcuts::RemoveShortcuts(StringView name, const TShortcutFolders& folders) {
+  for (const String* desktop : {&folders.Desktop, &folders.CommonDesktop}) {
+    if (!desktop->empty()) DeleteQuietly(*desktop + String(name) + u".lnk");
+  }
+  for (const String* menu : {&folders.StartMenu, &folders.CommonPrograms, &folders.CommonStartMenu}) {
+    if (!menu->empty()) TSetupHelper::RemoveFolder(*menu + String(name) + u"\\", false);
+  }
+}
+
+void TSetupUpdateTaskRemoveShortcuts::Execute(dux::TDUXStringList*) {
+  const TShortcutFolders folders = GetShortcutFolders();
+  RemoveShortcuts(u"VORN", folders);
+  // Generation 3 named its shortcuts "VORN3".
+  if (ProductInfo().GetInstalledVersion() < kGeneration4Version) RemoveShortcuts(u"VORN3", folders);
+}
+
+String TSetupUpdateTaskRemoveFromRegistry::ElevatorCommandLine(StringView destPath) {
+  return u"\"" + String(destPath) + u"Elevator.exe\" /REG=U";
+}
+
+void TSetupUpdateTaskRemoveFromRegistry::Execute(dux::TDUXStringList*) {
+  RunRegistrationProgram(ElevatorCommandLine(SetupInstance().DestPath()));
+  RemoveUninstallEntry(ProductInfo().GetProductName());
+}
+
+}  // namespace setup::vorn
