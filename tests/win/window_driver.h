@@ -61,8 +61,8 @@ String DescribeWindowTree(HWND window);
 void Click(HWND button);
 // Presses the visible descendant of `parent` captioned `caption`.
 void ClickButton(HWND parent, StringView caption);
-// Replaces an edit's text (WM_SETTEXT; the edit tells its parent as for typing). Raises EDriverError when the
-// edit is hidden, disabled or read-only.
+// Replaces an edit's text (WM_SETTEXT; a single-line edit tells its parent with EN_CHANGE, as for typing).
+// Raises EDriverError when the edit is hidden, disabled or read-only.
 void SetEditText(HWND edit, StringView text);
 // The texts of a combo box's items (standard combo boxes and those that keep strings).
 std::vector<String> ComboItems(HWND combo);
