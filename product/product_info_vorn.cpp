@@ -6,6 +6,10 @@
 #include "core/setup_resources_interface.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
+#include "product/action_close_applications.h"
+#include "product/action_config.h"
+#include "product/action_uninstall_files.h"
+#include "product/action_uninstall_integration.h"
 
 namespace setup::vorn {
 
@@ -49,8 +53,14 @@ void TProductInfoVORN::LoadInstalled() {
 }
 
 void TProductInfoVORN::PopulateActions(const TSetupActionClassProc& proc) {
-  if (session_.IsUninstall()) return;
+  proc(SetupActionClass<TSetupActionCloseApplications>);
+  if (session_.IsUninstall()) {
+    proc(SetupActionClass<TSetupActionUninstallIntegration>);
+    proc(SetupActionClass<TSetupActionUninstallFiles>);
+    return;
+  }
   proc(SetupActionClass<TSetupActionExtract>);
+  proc(SetupActionClass<TSetupActionConfig>);
 }
 
 bool TProductInfoVORN::AddonsOffered() const {

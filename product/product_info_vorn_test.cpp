@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/setup_action_extract.h"
+#include "product/action_close_applications.h"
+#include "product/action_config.h"
+#include "product/action_uninstall_files.h"
+#include "product/action_uninstall_integration.h"
 #include "product/product_info_vorn_test_support.h"
 #include "product/setup_profile_helper.h"
 
@@ -102,11 +106,15 @@ TEST(ProductInfoVORN, ActionsOfTheMode) {
   std::vector<TSetupActionClass> classes;
   const auto collect = [&](TSetupActionClass actionClass) { classes.push_back(actionClass); };
   info.PopulateActions(collect);
-  EXPECT_EQ(classes, std::vector<TSetupActionClass>{SetupActionClass<TSetupActionExtract>});
+  EXPECT_EQ(classes, (std::vector<TSetupActionClass>{SetupActionClass<TSetupActionCloseApplications>,
+                                                     SetupActionClass<TSetupActionExtract>,
+                                                     SetupActionClass<TSetupActionConfig>}));
   classes.clear();
   session.uninstall = true;
   info.PopulateActions(collect);
-  EXPECT_TRUE(classes.empty());
+  EXPECT_EQ(classes, (std::vector<TSetupActionClass>{SetupActionClass<TSetupActionCloseApplications>,
+                                                     SetupActionClass<TSetupActionUninstallIntegration>,
+                                                     SetupActionClass<TSetupActionUninstallFiles>}));
 }
 
 #ifndef _WIN32
