@@ -21,8 +21,13 @@ native_vornpack=$root/build/native/tools/vornpack/vornpack
 targets=(Setup vorndriver)
 [ "${1:-}" = ini ] && targets+=(ini_echo)
 echo "== Building Setup.exe ($build)"
-cmake "${configure[@]}" >/dev/null
-cmake --build "$build" --target "${targets[@]}" >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake "${configure[@]}" && cmake --build "$build" --target "${targets[@]}"; } >"$log" 2>&1; then
+  grep -E -A12 "FAILED|error|Error" "$log" | head -n 60
+  echo "demo: the build failed"
+  exit 1
+fi
 
 export WINEPREFIX=$root/$build/demo-wineprefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -35,7 +40,7 @@ wineserver -w
 # A silent run shows no window unless it fails; then its "Setup" box says why, and a watcher reads and
 # answers it so that the demo never waits for a click.
 box=$(mktemp)
-trap 'rm -f "$box"' EXIT
+trap 'rm -f "$log" "$box"' EXIT
 wine "$build/tests/win/vorndriver.exe" answer --caption Setup --button OK --print-text --timeout 600 \
   >"$box" 2>/dev/null &
 watcher=$!

@@ -46,7 +46,8 @@ cleanup() {
   rm -rf "$prefix"
 }
 trap cleanup EXIT
-cp -a "$template/." "$prefix/"
+# The template may be in use by other tests: files that vanish while copying do not matter.
+cp -a "$template/." "$prefix/" 2>/dev/null || [ -f "$prefix/system.reg" ] || fail "cannot copy the prefix $template"
 export WINEPREFIX=$prefix
 
 drv() { wine "$VORNDRIVER" "$@"; }
@@ -126,7 +127,7 @@ readonly kChecksumOffset=4
 
 case $scenario in
   SilentInstallSucceeds)
-    # The product's action list is still empty: the run has nothing to do and must end quietly with 0.
+    # No window at all: the run ends by itself, with 0 (a failure would wait in its "Setup" box).
     start_setup "$SETUP_EXE" /AUTO /SILENT
     for _ in $(seq 240); do
       kill -0 "$SETUP_PID" 2>/dev/null || break
@@ -137,7 +138,8 @@ case $scenario in
     fi
     wait_setup
     expect_code "$EXIT_CODE" 0
-    echo "ok: /AUTO /SILENT ended with exit code 0"
+    installed=$(find "$prefix/drive_c/Program Files/VORN" -type f 2>/dev/null | wc -l)
+    echo "ok: /AUTO /SILENT ended with exit code 0 ($installed files in C:\Program Files\VORN)"
     ;;
   CorruptedSetupPackage | CorruptedProductPackage)
     package=$SETUP_PKG
@@ -162,6 +164,26 @@ case $scenario in
     ;;
   UpdateWithoutInstalledCopy)
     expect_box 1 "Cannot install update on v0.00" "Exception class: EInstallerUpdateError" -- "$SETUP_EXE" /AUTO /UPDATE
+    ;;
+  UninstallerRelaunchesFromTemp)
+    # The installed uninstaller never shows a window: it starts a copy from a new private temporary folder
+    # with PATH naming its own folder and ends. Without a valid PATH the copy, running from the temporary
+    # folder, would end in "Cannot start the Uninstaller" instead of reaching the language step.
+    folder="$prefix/drive_c/Program Files/VORN"
+    mkdir -p "$folder"
+    cp "$SETUP_EXE" "$folder/Uninstall.exe"
+    cp "$UNINSTALL_DAT" "$folder/Uninstall.dat"
+    start_setup "$folder/Uninstall.exe" /AUTO
+    EXIT_CODE=0
+    wait "$SETUP_PID" || EXIT_CODE=$?
+    expect_code "$EXIT_CODE" 0
+    text=$(answer_setup_box)
+    expect_text "$text" "no installation wizard"
+    timeout 60 wineserver -w || fail "processes of the prefix still run"
+    copy=$(find "$prefix/drive_c/users" -path "*/Temp/Vorn*/Uninstall.exe" | head -n 1)
+    [ -n "$copy" ] || fail "no copy of the uninstaller in a private temporary folder"
+    [ -f "$(dirname "$copy")/Uninstall.dat" ] || fail "the copy has no Uninstall.dat beside it"
+    echo "ok: the uninstaller ended with 0 and its copy ran from ${copy#"$prefix/"}"
     ;;
   LanguageDialogAnswered)
     start_setup "$SETUP_EXE"
