@@ -40,6 +40,7 @@ template_prefix() {
 }
 
 template=$(template_prefix)
+rm -rf "$E2E_WORK/$scenario".*  # left by a run that was killed
 prefix=$(mktemp -d "$E2E_WORK/$scenario.XXXXXX")
 cleanup() {
   wineserver -k 2>/dev/null || true
