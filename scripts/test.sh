@@ -23,11 +23,12 @@ step() {
 }
 
 # Configure, build and run one preset's ctest suite; keeps ctest's summary line visible.
+# Extra configure arguments come from the array `configure_args`, a ctest wrapper from the arguments.
 suite() {
   local preset=$1
   shift
   echo "== $preset"
-  step "$preset-configure" cmake --preset "$preset" || { failed+=("$preset"); return; }
+  step "$preset-configure" cmake --preset "$preset" "${configure_args[@]}" || { failed+=("$preset"); return; }
   step "$preset-build" cmake --build --preset "$preset" || { failed+=("$preset"); return; }
   "$@" ctest --preset "$preset" -j "$(nproc)" --timeout 300 >"$log_dir/$preset-test.log" 2>&1
   local rc=$?
@@ -38,6 +39,7 @@ suite() {
   fi
 }
 
+configure_args=()
 suite native
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 suite sanitize
 
@@ -45,11 +47,18 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 suite sanitize
 export WINEPREFIX=$root/build/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 if [ ! -f "$WINEPREFIX/.booted" ]; then
   mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 && wineserver -w && touch "$WINEPREFIX/.booted"
+  wineboot -i >/dev/null 2>&1 && wineserver -w
+  # Without a window manager, unmanaged windows close at once instead of after Wine's two-second wait.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w && touch "$WINEPREFIX/.booted"
 fi
+# The packages of Setup.exe are packed by the native vornpack that the native suite has just built.
+host_vornpack=$root/build/native/tools/vornpack/vornpack
+[ -x "$host_vornpack" ] && configure_args=(-DVORN_HOST_VORNPACK="$host_vornpack")
 suite win64 xvfb-run -a -s "-screen 0 1280x1024x24"
 wineserver -k 2>/dev/null || true
 
+configure_args=()
 echo "== fuzz"
 if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --preset fuzz; then
   for target in "$root"/build/fuzz/fuzz/*_fuzzer; do

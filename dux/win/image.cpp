@@ -118,8 +118,8 @@ void TDUXImage::Draw(HDC dc, int x, int y, int width, int height) const {
   if (!source.get()) return;
   const HGDIOBJ old = SelectObject(source.get(), bitmap_.get());
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, x, y, width > 0 ? width : width_, height > 0 ? height : height_, source.get(), 0, 0, width_, height_,
-             blend);
+  GdiAlphaBlend(dc, x, y, width > 0 ? width : width_, height > 0 ? height : height_, source.get(), 0, 0, width_,
+                height_, blend);
   SelectObject(source.get(), old);
 }
 

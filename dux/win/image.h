@@ -1,5 +1,6 @@
 // TDUXImage: a picture decoded by the system's imaging component (PNG, BMP, JPEG, ICO...) into a 32-bit
-// top-down DIB section with premultiplied alpha, ready for AlphaBlend. The wizard's pictures.
+// top-down DIB section with premultiplied alpha, ready for GdiAlphaBlend (gdi32, a system library, rather than
+// msimg32). The wizard's pictures.
 #pragma once
 
 #include <windows.h>
