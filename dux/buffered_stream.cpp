@@ -1,7 +1,7 @@
+#include "dux/buffered_stream.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "dux/buffered_stream.h"
 
 namespace dux {
 

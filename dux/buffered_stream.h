@@ -31,7 +31,7 @@ class TDUXBufferedStream : public TDUXStream {
   std::unique_ptr<TDUXStream> inner_;
   std::string buffer_;
   size_t capacity_;
-  int64_t position_;    // logical position
+  int64_t position_;         // logical position
   int64_t bufferStart_ = 0;  // inner position of buffer_[0]
   bool writing_ = false;     // buffer_ holds unwritten bytes rather than read-ahead
 };

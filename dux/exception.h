@@ -24,11 +24,11 @@ class Exception : public std::exception {
 };
 
 // Declares an exception class `Name` deriving from `Base` that reports its own class name.
-#define DUX_DECLARE_EXCEPTION(Name, Base)                                    \
-  class Name : public Base {                                                 \
-   public:                                                                   \
-    using Base::Base;                                                        \
-    const char* ClassName() const noexcept override { return #Name; }        \
+#define DUX_DECLARE_EXCEPTION(Name, Base)                             \
+  class Name : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 DUX_DECLARE_EXCEPTION(EStreamError, Exception);

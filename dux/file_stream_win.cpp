@@ -70,7 +70,9 @@ size_t TDUXFileStream::Write(const void* buffer, size_t count) {
 }
 
 int64_t TDUXFileStream::Seek(int64_t offset, SeekOrigin origin) {
-  const DWORD method = origin == SeekOrigin::Begin ? FILE_BEGIN : origin == SeekOrigin::Current ? FILE_CURRENT : FILE_END;
+  const DWORD method = origin == SeekOrigin::Begin     ? FILE_BEGIN
+                       : origin == SeekOrigin::Current ? FILE_CURRENT
+                                                       : FILE_END;
   LARGE_INTEGER distance, result;
   distance.QuadPart = offset;
   if (!SetFilePointerEx(H(handle_), distance, &result, method)) throw EStreamError(SysErrorMessage(GetLastError()));

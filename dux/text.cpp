@@ -110,15 +110,13 @@ std::optional<String> DecodeUtf8Strict(std::string_view bytes) {
 
 String DecodeUtf16LE(std::string_view bytes) {
   String out(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = char16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = char16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
   return out;
 }
 
 String DecodeUtf16BE(std::string_view bytes) {
   String out(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = char16_t((uint8_t(bytes[2 * i]) << 8) | uint8_t(bytes[2 * i + 1]));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = char16_t((uint8_t(bytes[2 * i]) << 8) | uint8_t(bytes[2 * i + 1]));
   return out;
 }
 
@@ -161,16 +159,21 @@ std::optional<int32_t> TryStrToInt(StringView text) {
   for (; i < text.size(); ++i) {
     const char16_t c = text[i];
     int digit;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-    else return std::nullopt;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
+    else
+      return std::nullopt;
     value = value * base + digit;
     if (value > int64_t(std::numeric_limits<uint32_t>::max()) + 1) return std::nullopt;
   }
   if (negative) value = -value;
   // Hexadecimal text may spell the full 32-bit pattern ($FFFFFFFF is -1), as the run time allows.
-  if (base == 16 && !negative && value > std::numeric_limits<int32_t>::max() && value <= std::numeric_limits<uint32_t>::max())
+  if (base == 16 && !negative && value > std::numeric_limits<int32_t>::max() &&
+      value <= std::numeric_limits<uint32_t>::max())
     return int32_t(uint32_t(value));
   if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return std::nullopt;
   return int32_t(value);

@@ -1,9 +1,10 @@
+#include "dux/text.h"
+
 #include <gtest/gtest.h>
 
 #include "dux/case_map.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
-#include "dux/text.h"
 
 namespace dux {
 namespace {
@@ -14,11 +15,14 @@ TEST(CaseMap, ComparesBeyondAscii) {
     const char* b;
     bool same;
   } cases[] = {
-      {"Main", "MAIN", true},           {"\xC3\x84pfel", "\xC3\xA4PFEL", true},  // Äpfel / äPFEL
-      {"\xD0\x9F\xD1\x80\xD0\xB8", "\xD0\xBF\xD0\xA0\xD0\x98", true},            // При / пРИ
-      {"\xC3\x9F", "SS", false},        {"a", "a ", false},  {"", "", true},
-      {"\xCE\xA3", "\xCF\x83", true},   // Σ / σ
-      {"\xC3\xBF", "\xC5\xB8", true},   // ÿ / Ÿ
+      {"Main", "MAIN", true},
+      {"\xC3\x84pfel", "\xC3\xA4PFEL", true},                          // Äpfel / äPFEL
+      {"\xD0\x9F\xD1\x80\xD0\xB8", "\xD0\xBF\xD0\xA0\xD0\x98", true},  // При / пРИ
+      {"\xC3\x9F", "SS", false},
+      {"a", "a ", false},
+      {"", "", true},
+      {"\xCE\xA3", "\xCF\x83", true},  // Σ / σ
+      {"\xC3\xBF", "\xC5\xB8", true},  // ÿ / Ÿ
   };
   for (const Case& c : cases) EXPECT_EQ(SameText(S(c.a), S(c.b)), c.same) << c.a << " vs " << c.b;
   EXPECT_EQ(UpperCase(u"abc\u00e4\u044f"), u"ABC\u00c4\u042f");
@@ -58,10 +62,20 @@ TEST(Text, StrToInt) {
     const char16_t* text;
     std::optional<int32_t> value;
   } cases[] = {
-      {u"0", 0},          {u"-17", -17},         {u"+5", 5},           {u" 12", 12},
-      {u"12 ", {}},       {u"", {}},             {u"-", {}},           {u"true", {}},
-      {u"$FF", 255},      {u"0x10", 16},         {u"2147483647", 2147483647},
-      {u"2147483648", {}}, {u"-2147483648", INT32_MIN}, {u"99999999999999999999", {}},
+      {u"0", 0},
+      {u"-17", -17},
+      {u"+5", 5},
+      {u" 12", 12},
+      {u"12 ", {}},
+      {u"", {}},
+      {u"-", {}},
+      {u"true", {}},
+      {u"$FF", 255},
+      {u"0x10", 16},
+      {u"2147483647", 2147483647},
+      {u"2147483648", {}},
+      {u"-2147483648", INT32_MIN},
+      {u"99999999999999999999", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(TryStrToInt(c.text), c.value) << ToUtf8(c.text);
 }
