@@ -62,6 +62,7 @@ void TSetupActionExtract::Execute() {
 
   TSetup& setup = SetupInstance();
   const String dest = setup.DestPath();
+  ForceDir(dest);  // without a file of the language's family nothing has created it yet
   CopyRunningProgram(dest + u"Uninstall.exe");
   installed.push_back(dest + u"Uninstall.dat");
   installed.push_back(dest + u"Uninstall.exe");

@@ -1,6 +1,6 @@
 // TSetupActionExtract: the action that installs the product's files. It unpacks every Components entry
 // of the current language family (progress (i * 100 + 100) / n before file i), then writes into the
-// destination D: Uninstall.exe (a copy of the running program), Uninstall.dat (a package holding
+// destination D (created when missing): Uninstall.exe (a copy of the running program), Uninstall.dat (a package holding
 // Uninstall.ini) and, unless portable, the uninstall entry in Windows' list of installed programs.
 //
 // Uninstall.ini is a copy of the session's settings whose section "Uninstall" lists the installed files:

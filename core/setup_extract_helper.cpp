@@ -40,14 +40,17 @@ void WriteAll(dux::TDUXStream& target, const char* data, size_t count) {
   throw dux::EWriteError(message);
 }
 
+// The copy's pieces are larger than the write buffer, which would pass them straight through anyway;
+// writing them to the file itself lets the last, shorter piece fail with the system's reason too.
 void CopyToTarget(dux::TDUXStream& source, dux::TDUXBufferedStream& target) {
+  target.Flush();
+  dux::TDUXStream& file = target.Inner();
   std::vector<char> buffer(TSetupExtractHelper::kCopyBufferSize);
   for (;;) {
     const size_t n = source.Read(buffer.data(), buffer.size());
     if (n == 0) break;
-    WriteAll(target, buffer.data(), n);
+    WriteAll(file, buffer.data(), n);
   }
-  target.Flush();
 }
 
 String MessageOf(const std::exception& error) {

@@ -30,6 +30,7 @@ struct ExtractTest : ::testing::Test {
         std::make_unique<ExtractSession>(u"/AUTO=\"" + scratch.Path() + u"d\"" + String(more_switches), configure);
   }
   String Dest() const { return session->setup->DestPath(); }
+  void CreateDest() { std::filesystem::create_directories(testing::FsPath(Dest())); }
   TSetupExtractHelper& Helper() { return session->setup->ExtractHelper(); }
   static TSetupScriptFile Entry(const String& name, const String& value = {}) {
     TSetupScriptFile entry;
@@ -58,6 +59,7 @@ TEST_F(ExtractTest, UnpacksIntoNewFoldersAndReplacesOlderFiles) {
     r.files[u"skins\\Dark.skin"] = "dark";
   });
   const String sub = u"Skins" + Scratch::Separator() + u"Deep" + Scratch::Separator();
+  CreateDest();
   WriteBytes(Dest() + u"VORN.exe", "an older and longer program");
 
   EXPECT_EQ(Helper().ExtractFile(Entry(u"$DEST\\VORN.exe")), Dest() + u"VORN.exe");  // value: the file name
@@ -71,6 +73,7 @@ TEST_F(ExtractTest, UnpacksIntoNewFoldersAndReplacesOlderFiles) {
 // Each failure names the target on its first line and the reason after it.
 TEST_F(ExtractTest, FailuresNameTheTargetAndTheReason) {
   Start([](FileResources& r) { r.files[u"a.dll"] = "a"; });
+  CreateDest();
   WriteBytes(Dest() + u"block", "a file where a folder should be");
   const String blocked = Dest() + u"block" + Scratch::Separator() + u"a.dll";
 
@@ -82,13 +85,16 @@ TEST_F(ExtractTest, FailuresNameTheTargetAndTheReason) {
 
 #ifndef _WIN32
 TEST_F(ExtractTest, AFullDiskIsReportedWithTheSystemsReason) {
-  Start([](FileResources& r) { r.files[u"full"] = std::string(300 * 1024, 'x'); });
-  EXPECT_EQ(ErrorOf(Entry(u"/dev/full")), u"/dev/full\r\nStream write error\r\nNo space left on device");
+  for (const size_t size : {size_t(10), size_t(1536 * 1024)}) {  // one piece, then a full and a short piece
+    Start([size](FileResources& r) { r.files[u"full"] = std::string(size, 'x'); });
+    EXPECT_EQ(ErrorOf(Entry(u"/dev/full")), u"/dev/full\r\nStream write error\r\nNo space left on device");
+  }
 }
 #endif
 
 TEST_F(ExtractTest, ATargetThatCanBeCreatedIsOpenedForWriting) {
   Start();
+  CreateDest();
   dux::TDUXMemoryStream source(std::string("new"));
   std::unique_ptr<dux::TDUXBufferedStream> target;
   ASSERT_TRUE(Helper().CreateTargetStream(Dest() + u"new.txt", source, target));
@@ -195,6 +201,7 @@ TEST_F(ExtractTest, AFailureEndsTheRunWithOneErrorAndKeepsWhatWasWritten) {
     AddComponent(r, u"$DEST\\a.txt");
     AddComponent(r, u"$DEST\\lost.txt");
   });
+  CreateDest();
   WriteBytes(Dest() + u"earlier.txt", "from an earlier installation");
   session->setup->Run(true);
 
