@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Demo: builds Setup.exe and runs it under Wine as a scripted installation would (/AUTO /SILENT), in a
-# fresh Wine prefix under build/, then says what happened. `scripts/demo.sh ini` adds the INI demo: ini_echo
-# prints a UTF-16 LE INI file as the INI document reads it. Exits with Setup.exe's exit code.
+# Demo: builds Setup.exe and, in a fresh Wine prefix under build/, installs VORN as a scripted installation
+# would (Setup.exe /AUTO /SILENT), shows what was installed (files, Uninstall.ini, the uninstall entry,
+# VORN.ini), then uninstalls it silently (Uninstall.exe /AUTO /SILENT) and shows what is left. `scripts/demo.sh
+# ini` adds the INI demo: ini_echo prints a UTF-16 LE INI file as the INI document reads it. Exits non-zero
+# when a step fails (with Setup.exe's exit code when the installation fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -37,12 +39,63 @@ rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 wineserver -w
 
+vornpack=$(sed -n 's/^VORN_VORNPACK:INTERNAL=//p' "$build/CMakeCache.txt")
+key=$(sed -n 's/^SETUP_PACKAGE_KEY:STRING=//p' "$build/CMakeCache.txt")
+driver=$build/tests/win/vorndriver.exe
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VORN'
+dest="$WINEPREFIX/drive_c/Program Files/VORN"
+failed=()
+
+indent() { tr -d '\r' | sed '/^ *$/d; s/^/  /'; }
+
+# The Windows path of a file of the prefix's drive C.
+windows_path() { local rel=${1#"$WINEPREFIX/drive_c/"}; printf 'C:\\%s' "${rel//\//\\}"; }
+
+# A UTF-16 LE text (INI files as the installer writes them) for the terminal.
+show_utf16() { iconv -f UTF-16 -t UTF-8 | indent; }
+
+# The folder tree: folders end in a backslash, files show their size.
+show_tree() {
+  (cd "$1" && LC_ALL=C find . -mindepth 1 | LC_ALL=C sort | while read -r path; do
+    local rest=${path#./} depth=0
+    depth=$(tr -cd / <<<"$rest" | wc -c)
+    if [ -d "$path" ]; then
+      printf '%*s%s\\\n' $((2 + 2 * depth)) '' "${rest##*/}"
+    else
+      printf '%*s%-*s %8d bytes\n' $((2 + 2 * depth)) '' $((40 - 2 * depth)) "${rest##*/}" "$(stat -c %s "$path")"
+    fi
+  done)
+}
+
+show_uninstall_entry() {
+  local out
+  if out=$(wine reg query "$uninstall_key" 2>/dev/null); then
+    indent <<<"$out"
+  else
+    echo "  (none)"
+  fi
+  if out=$(wine reg query "$uninstall_key" /reg:32 2>/dev/null); then
+    echo "  and in the 32-bit view:"
+    indent <<<"$out"
+  fi
+}
+
+exit_meaning() {
+  case $1 in
+    0) echo "done" ;;
+    1) echo "could not start" ;;
+    2) echo "declined or cancelled before the work began" ;;
+    4) echo "the installation failed" ;;
+    5) echo "cancelled while working" ;;
+    *) echo "unexpected" ;;
+  esac
+}
+
 # A silent run shows no window unless it fails; then its "Setup" box says why, and a watcher reads and
 # answers it so that the demo never waits for a click.
 box=$(mktemp)
 trap 'rm -f "$log" "$box"' EXIT
-wine "$build/tests/win/vorndriver.exe" answer --caption Setup --button OK --print-text --timeout 600 \
-  >"$box" 2>/dev/null &
+wine "$driver" answer --caption Setup --button OK --print-text --timeout 600 >"$box" 2>/dev/null &
 watcher=$!
 code=0
 wine "$build/app/Setup.exe" /AUTO /SILENT >/dev/null 2>&1 || code=$?
@@ -50,31 +103,100 @@ kill "$watcher" 2>/dev/null || true
 wait "$watcher" 2>/dev/null || true
 wineserver -w
 
-case $code in
-  0) meaning="done" ;;
-  1) meaning="could not start" ;;
-  2) meaning="declined or cancelled before the work began" ;;
-  4) meaning="the installation failed" ;;
-  5) meaning="cancelled while working" ;;
-  *) meaning="unexpected" ;;
-esac
-echo "Setup.exe ended with exit code $code ($meaning)."
+echo "Setup.exe ended with exit code $code ($(exit_meaning "$code"))."
 if [ -s "$box" ]; then
   echo "Its \"Setup\" box said:"
-  tr -d '\r' <"$box" | sed 's/^/  /'
+  indent <"$box"
 fi
-dest="$WINEPREFIX/drive_c/Program Files/VORN"
-if [ -d "$dest" ]; then
-  echo "Installed into C:\\Program Files\\VORN:"
-  (cd "$dest" && find . -type f | sort | sed 's|^\./|  |')
-elif [ "$code" = 0 ]; then
-  echo "Nothing was installed: the product's list of installation steps is still empty in this version,"
-  echo "so the run opened its packages, chose the language and finished without work."
+if [ "$code" != 0 ] || [ ! -d "$dest" ]; then
+  echo "demo: nothing to show, the installation failed"
+  exit $((code == 0 ? 1 : code))
 fi
+
+echo
+echo "== Installed into C:\\Program Files\\VORN"
+show_tree "$dest"
+
+echo
+echo "== Uninstall.ini inside Uninstall.dat (vornpack cat Uninstall.dat Uninstall.ini)"
+if ! "$vornpack" --key "$key" cat "$dest/Uninstall.dat" Uninstall.ini | show_utf16; then
+  echo "  (cannot be read)"
+  failed+=("Uninstall.dat")
+fi
+
+echo
+echo "== The uninstall entry (wine reg query $uninstall_key)"
+show_uninstall_entry
+wine reg query "$uninstall_key" >/dev/null 2>&1 || failed+=("uninstall entry")
+
+echo
+echo "== VORN.ini"
+if [ -f "$dest/VORN.ini" ]; then
+  show_utf16 <"$dest/VORN.ini"
+else
+  echo "  (missing)"
+  failed+=("VORN.ini")
+fi
+
+# A user's profile, as the player would write it on its first start: an uninstallation keeps it unless the
+# user asks for the user data to be removed.
+appdata=$(find "$WINEPREFIX/drive_c/users" -mindepth 3 -maxdepth 3 -path '*/AppData/Roaming' ! -path '*/Public/*' |
+  head -n 1)
+mkdir -p "$appdata/VORN"
+printf '[Player]\r\nVolume=80\r\n' >"$appdata/VORN/VORN.ini"
+
+echo
+echo "== Uninstall.exe /AUTO /SILENT (from the program folder)"
+code=0
+wine "$dest/Uninstall.exe" /AUTO /SILENT >/dev/null 2>&1 || code=$?
+echo "Uninstall.exe ended with exit code $code ($(exit_meaning "$code")); it started a copy of itself:"
+# The copy runs from a private temporary folder, so that it can delete the program folder; wait for it.
+if ! timeout 120 wineserver -w; then
+  echo "demo: the uninstaller still runs after 120 s; its \"Setup\" box said:"
+  wine "$driver" answer --caption Setup --button OK --print-text --timeout 2 2>&1 | indent
+  exit 1
+fi
+copy=$(find "$WINEPREFIX/drive_c/users" -path '*/Temp/Vorn*/Uninstall.exe' | head -n 1)
+if [ -n "$copy" ]; then
+  echo "  $(windows_path "$copy") (deleted at the next restart)"
+else
+  echo "  (no copy in the temporary folder)"
+  failed+=("relaunch")
+fi
+[ "$code" = 0 ] || failed+=("Uninstall.exe")
+
+echo
+echo "== After uninstalling"
+if [ ! -e "$dest" ]; then
+  echo "C:\\Program Files\\VORN is gone."
+else
+  echo "Left in C:\\Program Files\\VORN:"
+  show_tree "$dest"
+  left=$(cd "$dest" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
+  if [ "$left" = "VORN.ini " ]; then
+    echo "Every file that the installer unpacked is gone. VORN.ini, the installation's settings, is written"
+    echo "after the list of installed files and stays with the user data, unless the uninstall wizard is told"
+    echo "to remove the user data and the backups: then the whole folder goes."
+  else
+    failed+=("removal")
+  fi
+fi
+if [ -f "$appdata/VORN/VORN.ini" ]; then
+  echo "The user's profile $(windows_path "$appdata/VORN") is kept (user data)."
+else
+  echo "The user's profile was deleted."
+  failed+=("profile")
+fi
+echo "The uninstall entry:"
+show_uninstall_entry
+! wine reg query "$uninstall_key" >/dev/null 2>&1 || failed+=("uninstall entry removal")
 
 if [ "${1:-}" = ini ]; then
   echo "== ini_echo: a UTF-16 LE INI file as the INI document reads it"
   # Through a pipe the program writes UTF-8 itself, whatever the locale of the terminal.
   wine "$build/tools/ini_echo/ini_echo.exe" tests/fixtures/ini/demo_utf16le.ini | cat
 fi
-exit "$code"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "demo: failed: ${failed[*]}"
+  exit 1
+fi
