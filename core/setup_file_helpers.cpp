@@ -3,20 +3,10 @@
 #include <algorithm>
 
 #include "dux/case_map.h"
+#include "dux/file_system.h"
 
 namespace setup {
 namespace {
-
-// Windows paths use backslashes; a native path written with slashes only keeps them.
-char16_t SeparatorOf(StringView folder) {
-  return folder.find(u'/') != StringView::npos && folder.find(u'\\') == StringView::npos ? u'/' : u'\\';
-}
-
-String WithSeparator(StringView folder) {
-  String result(folder);
-  if (result.empty() || (result.back() != u'\\' && result.back() != u'/')) result += SeparatorOf(folder);
-  return result;
-}
 
 void SortNames(std::vector<String>& names) {
   std::stable_sort(names.begin(), names.end(),
@@ -27,14 +17,14 @@ void SortNames(std::vector<String>& names) {
 
 bool TFileSearchHelper::Skips(StringView folder) const {
   if (exclude_prefix_.empty()) return false;
-  const String path = WithSeparator(folder);
+  const String path = dux::IncludeTrailingDelimiter(folder);
   return path.size() >= exclude_prefix_.size() &&
          dux::SameText(StringView(path).substr(0, exclude_prefix_.size()), exclude_prefix_);
 }
 
 void FindFilesWith(const FolderLister& lister, const String& folder, const TFileSearchHelper& filter,
                    std::vector<String>& list) {
-  const String base = WithSeparator(folder);
+  const String base = dux::IncludeTrailingDelimiter(folder);
   if (filter.Skips(base)) return;
   FolderEntries entries = lister(base);
   SortNames(entries.files);

@@ -7,6 +7,7 @@
 #include "core/setup_resources_interface.h"
 #include "core/setup_users.h"
 #include "dux/case_map.h"
+#include "dux/file_system.h"
 #include "dux/ini_file.h"
 #include "product/setup_helper.h"
 #include "product/setup_profile_helper.h"
@@ -34,7 +35,7 @@ std::vector<StringView> SplitPath(StringView path) {
 void AppendSubfolders(dux::TDUXStringList& list, const String& folder) {
   for (const TFolderItem& item : ReadFolderItems(folder)) {
     if (!item.Folder || item.System || item.Link) continue;
-    const String sub = IncludeTrailingDelimiter(folder + item.Name);
+    const String sub = dux::IncludeTrailingDelimiter(folder + item.Name);
     AppendSubfolders(list, sub);
     list.Add(sub);
   }
@@ -57,7 +58,7 @@ bool ResolveUninstallEntry(StringView destPath, StringView entry, String& path) 
     kept.push_back(part);
   }
   if (kept.empty()) return false;
-  String base = IncludeTrailingDelimiter(destPath);
+  String base = dux::IncludeTrailingDelimiter(destPath);
   const char16_t delimiter = base.back();
   for (size_t i = 0; i < kept.size(); ++i) {
     if (i > 0) base += delimiter;
@@ -102,7 +103,7 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::DirsListOf(cons
                                                                             const std::vector<String>& userProfiles) {
   auto list = std::make_unique<dux::TDUXStringList>();
   if (destPath.empty()) return list;
-  const String base = IncludeTrailingDelimiter(destPath);
+  const String base = dux::IncludeTrailingDelimiter(destPath);
   const char16_t delimiter = base.back();
   AppendSubfolders(*list, base);
   if (removeBackups) list->Add(base + u"!Backup" + delimiter, kRemoveAll);

@@ -21,9 +21,9 @@ bool CopyTree(const String& source, const String& target, const String& stop) {
     const String from = source + item.Name;
     const String to = target + item.Name;
     if (item.Folder) {
-      const String from_folder = IncludeTrailingDelimiter(from);
+      const String from_folder = dux::IncludeTrailingDelimiter(from);
       if (dux::SameText(from_folder, stop)) continue;
-      if (!CopyTree(from_folder, IncludeTrailingDelimiter(to), stop)) return false;
+      if (!CopyTree(from_folder, dux::IncludeTrailingDelimiter(to), stop)) return false;
     } else if (!CopyFileReplacing(from, to)) {
       return false;
     }
@@ -32,14 +32,6 @@ bool CopyTree(const String& source, const String& target, const String& stop) {
 }
 
 }  // namespace
-
-String IncludeTrailingDelimiter(StringView folder) {
-  String result(folder);
-  if (!result.empty() && (result.back() == u'\\' || result.back() == u'/')) return result;
-  const bool slashes = folder.find(u'/') != StringView::npos && folder.find(u'\\') == StringView::npos;
-  result += slashes ? u'/' : u'\\';
-  return result;
-}
 
 int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
   if (denominator == 0) return -1;
@@ -51,8 +43,8 @@ int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
 
 void TSetupHelper::CopyFolder(const String& source, const String& target, bool deleteSource) {
   if (dux::SameText(source, target)) return;
-  const String from = IncludeTrailingDelimiter(source);
-  const String to = IncludeTrailingDelimiter(target);
+  const String from = dux::IncludeTrailingDelimiter(source);
+  const String to = dux::IncludeTrailingDelimiter(target);
   if (!CopyTree(from, to, to)) {
     throw EInstallerInstallError(dux::Format(u"Cannot copy \"%s\" to \"%s\"", {source, target}));
   }
@@ -68,7 +60,7 @@ void TSetupHelper::ExcludePaths(dux::TDUXStringList& list, StringView prefix) {
 bool TSetupHelper::RemoveFolder(const String& path, bool onlyIfEmpty) {
   // A linked folder's contents belong elsewhere: only the link goes.
   if (onlyIfEmpty || IsLink(path)) return RemoveEmptyFolder(path);
-  const String base = IncludeTrailingDelimiter(path);
+  const String base = dux::IncludeTrailingDelimiter(path);
   for (const TFolderItem& item : ReadFolderItems(base)) {
     if (item.System) continue;
     const String full = base + item.Name;

@@ -60,7 +60,4 @@ bool RemoveEmptyFolder(const String& folder);
 // True when the path is a symbolic link or junction.
 bool IsLink(const String& path);
 
-// The folder with a trailing delimiter: a backslash, or a slash for a native path written with slashes.
-String IncludeTrailingDelimiter(StringView folder);
-
 }  // namespace setup::vorn

@@ -21,7 +21,7 @@ String WithoutTrailingDelimiter(const String& path) {
 std::vector<TFolderItem> ReadFolderItems(const String& folder) {
   std::vector<TFolderItem> items;
   WIN32_FIND_DATAW data;
-  dux::win::UniqueHFind find(FindFirstFileW(W(dux::SystemPath(IncludeTrailingDelimiter(folder) + u"*")), &data));
+  dux::win::UniqueHFind find(FindFirstFileW(W(dux::SystemPath(dux::IncludeTrailingDelimiter(folder) + u"*")), &data));
   if (!find) return items;
   do {
     TFolderItem item;
