@@ -3,15 +3,11 @@
 #include <cstdlib>
 
 #include "core/setup_errors.h"
+#include "core/setup_process.h"
 #include "core/setup_script.h"
 
 namespace setup {
 namespace {
-
-String WithTrailingBackslash(String folder) {
-  if (!folder.empty() && folder.back() != u'\\') folder.push_back(u'\\');
-  return folder;
-}
 
 // Optional sign and decimal digits only, within 32 bits.
 bool TryParseDecimal(StringView text, int32_t& value) {
