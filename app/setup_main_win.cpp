@@ -4,15 +4,15 @@
 
 #include "app/startup.h"
 #include "app/startup_win.h"
-#include "app/throw_trace_win.h"
 #include "core/setup_process.h"
 #include "dux/command_line.h"
+#include "dux/stack_trace.h"
 #include "product/product_info_vorn.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // First of all: no library from the download or temporary folder may load in our place.
   setup::RestrictLibraryLoading();
-  setup::app::InstallThrowTracer();
+  dux::InstallThrowTracer();
   // The product module's part of the start: the session instantiates its class.
   setup::vorn::RegisterProductInfoVORN();
   // The shell's open and run-as operations expect COM on the calling thread.

@@ -7,7 +7,6 @@
 #include <set>
 #include <thread>
 
-#include "app/throw_trace_win.h"
 #include "core/exit_codes.h"
 #include "core/setup_test_support.h"
 #include "package/package.h"
@@ -260,35 +259,6 @@ TEST(Startup, SilentRunStoppedWhileWorkingEndsWithFive) {
   EXPECT_EQ(run.script.executed, (std::vector<int>{1, 2}));
   ASSERT_EQ(run.system.boxes.size(), 1u);
   EXPECT_TRUE(run.system.boxes[0].text.starts_with(u"Setup was cancelled.\r\n"));
-}
-
-[[gnu::noinline]] void ThrowCorrupted() { throw ESetupPackageReadError(); }
-
-String FirstFrame(const String& stack) { return stack.substr(0, stack.find(u'\r')); }
-
-TEST(ThrowTrace, RecordsWhereTheExceptionWasThrownAndKeepsItOnRethrow) {
-  InstallThrowTracer();
-  String first;
-  try {
-    try {
-      ThrowCorrupted();
-    } catch (const ESetupPackageReadError&) {
-      first = LastThrowStackText();
-      throw;
-    }
-  } catch (const ESetupPackageReadError&) {
-    EXPECT_EQ(LastThrowStackText(), first);
-  }
-  ASSERT_FALSE(first.empty());
-  // Frames name the module and the offset; the run time's own throw frames are left out.
-  EXPECT_TRUE(FirstFrame(first).starts_with(u"app_tests.exe+0x")) << dux::ToUtf8(first);
-  EXPECT_GE(std::count(first.begin(), first.end(), u'\n'), 2);
-
-  try {
-    throw std::runtime_error("another");
-  } catch (const std::exception&) {
-    EXPECT_NE(LastThrowStackText(), first);
-  }
 }
 
 }  // namespace

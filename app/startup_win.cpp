@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "app/throw_trace_win.h"
 #include "core/setup.h"
 #include "core/setup_process.h"
 #include "core/setup_product_info.h"
@@ -10,6 +9,7 @@
 #include "core/setup_spawn_service.h"
 #include "core/win/setup_resources_win.h"
 #include "dux/file_system.h"
+#include "dux/stack_trace.h"
 #include "dux/win/os_error.h"
 
 namespace setup::app {
@@ -38,7 +38,7 @@ TStartupSeams SystemStartupSeams() {
   seams.ShowMessage = [](const String& text, const String& caption, uint32_t style) {
     MessageBoxW(nullptr, dux::win::W(text), dux::win::W(caption), style);
   };
-  seams.ExceptionStackText = &LastThrowStackText;
+  seams.ExceptionStackText = &dux::LastThrowStackText;
   return seams;
 }
 

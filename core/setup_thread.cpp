@@ -12,6 +12,7 @@
 #include "core/setup_notify.h"
 #include "core/setup_product_info.h"
 #include "dux/exception.h"
+#include "dux/stack_trace.h"
 
 namespace setup {
 
@@ -19,8 +20,8 @@ namespace {
 
 const dux::String kSeparator(20, u'-');
 
-// Our stand-in for a crash reporter's call stack: what failed, and in which
-// action.
+// Our stand-in for a crash reporter's call stack: what failed, in which action, and the frames where it
+// was thrown when they were recorded (call inside the catch block, on the thread that caught it).
 dux::String StackText(const TSetupErrorInfo& error, const TSetupAction* action, int32_t index, int32_t count) {
   dux::String text = u"Exception class: " + error.ClassName;
   if (action) {
@@ -29,6 +30,8 @@ dux::String StackText(const TSetupErrorInfo& error, const TSetupAction* action, 
   } else {
     text += u"\r\nAction: none (while listing the actions)";
   }
+  const dux::String frames = dux::LastThrowStackText();
+  if (!frames.empty()) text += u"\r\n" + frames;
   return text;
 }
 
@@ -68,7 +71,10 @@ TSetupErrorInfo DescribeCurrentException() {
   }
 }
 
-TSetupThread::TSetupThread() = default;
+TSetupThread::TSetupThread() {
+  // Before the worker can throw, so that its error entries show where a failure began.
+  dux::InstallThrowTracer();
+}
 
 TSetupThread::~TSetupThread() { TerminateAndWait(); }
 

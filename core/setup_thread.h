@@ -36,7 +36,8 @@ class TSetupThread : public dux::TDUXThread {
 };
 
 // The error entry of a failed run: the message, a line of 20 hyphen-minus characters, the stack text,
-// another such line, joined by CR LF.
+// another such line, joined by CR LF. The worker's stack text is the exception's class line, its action
+// line, then the frames recorded where it was thrown (none natively).
 dux::String ComposeErrorText(dux::StringView message, dux::StringView stackText);
 
 // Message and class name of the exception being handled (call inside a catch block).

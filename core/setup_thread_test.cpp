@@ -62,6 +62,24 @@ TEST(Worker, ErrorText) {
   EXPECT_EQ(ComposeErrorText(u"m", u""), u"m\r\n--------------------\r\n\r\n--------------------");
 }
 
+// The stack text of a worker's error entry after checking the frame around it; empty on a bad frame.
+String StackPart(const String& entry, const String& message) {
+  const String head = message + u"\r\n--------------------\r\n";
+  const String tail = u"\r\n--------------------";
+  const bool framed = entry.size() >= head.size() + tail.size() && entry.starts_with(head) && entry.ends_with(tail);
+  EXPECT_TRUE(framed) << dux::ToUtf8(entry);
+  return framed ? entry.substr(head.size(), entry.size() - head.size() - tail.size()) : String();
+}
+
+// The class and action lines, then (only where throws are recorded) one "module+0xoffset" line per frame.
+void ExpectStackText(const String& stack, const String& lines) {
+#ifdef _WIN32
+  EXPECT_TRUE(stack.starts_with(lines + u"\r\n")) << dux::ToUtf8(stack);
+#else
+  EXPECT_EQ(stack, lines);
+#endif
+}
+
 // Runs the worker over test actions whose behaviour `script` sets; returns what a listener heard.
 struct WorkerFixture {
   ActionScript script;
@@ -126,9 +144,12 @@ TEST(Worker, FailureEndsTheRunWithOneErrorEntry) {
   w.session.setup->Run(true);
   EXPECT_EQ(w.script.executed, (std::vector<int>{1}));
   ASSERT_EQ(w.session.setup->Errors().Count(), 1);
-  EXPECT_EQ(w.session.setup->Errors().Strings(0),
-            u"Cannot write file\r\n--------------------\r\n"
-            u"Exception class: EInstallerInstallError\r\nAction: TTestAction<1> (1 of 3)\r\n--------------------");
+  const String stack = StackPart(w.session.setup->Errors().Strings(0), u"Cannot write file");
+  ExpectStackText(stack, u"Exception class: EInstallerInstallError\r\nAction: TTestAction<1> (1 of 3)");
+#ifdef _WIN32
+  // The frames of the throw follow, the first in the action's code in this program.
+  EXPECT_NE(stack.find(u"\r\ncore_tests.exe+0x"), String::npos) << dux::ToUtf8(stack);
+#endif
   EXPECT_EQ(w.listener.heard.back(), (std::pair<int32_t, intptr_t>{kNotifyFinished, 0}));
   EXPECT_EQ(w.session.setup->State(), kSetupStateFinished);
 }
@@ -138,9 +159,8 @@ TEST(Worker, FailureWhileListingTheActions) {
   w.session.product->actionClasses = {[]() -> std::unique_ptr<TSetupAction> { throw std::runtime_error("no memory"); }};
   w.session.setup->Run(true);
   ASSERT_EQ(w.session.setup->Errors().Count(), 1);
-  EXPECT_EQ(w.session.setup->Errors().Strings(0),
-            u"no memory\r\n--------------------\r\nException class: runtime_error\r\n"
-            u"Action: none (while listing the actions)\r\n--------------------");
+  ExpectStackText(StackPart(w.session.setup->Errors().Strings(0), u"no memory"),
+                  u"Exception class: runtime_error\r\nAction: none (while listing the actions)");
   EXPECT_EQ(w.listener.heard, (Heard{{kNotifyFinished, 0}}));
 }
 

@@ -1,14 +1,13 @@
-#include "app/throw_trace_win.h"
-
 #include <cxxabi.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <exception>
 
+#include "dux/stack_trace.h"
 #include "dux/win/os_error.h"
 
-namespace setup::app {
+namespace dux {
 namespace {
 
 // What libgcc raises for a C++ throw on x64: STATUS_USER_DEFINED | "GCC" (its first parameter is the
@@ -82,7 +81,7 @@ int FirstInterestingFrame(const TThrowTrace& trace) {
   return 0;
 }
 
-dux::String FrameText(DWORD64 address) {
+String FrameText(DWORD64 address) {
   HMODULE module = nullptr;
   wchar_t path[MAX_PATH] = {};
   wchar_t line[MAX_PATH + 40];
@@ -98,16 +97,20 @@ dux::String FrameText(DWORD64 address) {
   } else {
     swprintf(line, MAX_PATH + 40, L"0x%016llX", static_cast<unsigned long long>(address));
   }
-  return dux::win::FromW(line);
+  return win::FromW(line);
 }
 
 }  // namespace
 
-void InstallThrowTracer() { AddVectoredExceptionHandler(1, &RecordThrow); }
+void InstallThrowTracer() {
+  // Once: a second handler would only record every throw twice.
+  static const PVOID handler = AddVectoredExceptionHandler(1, &RecordThrow);
+  (void)handler;
+}
 
-dux::String LastThrowStackText() {
+String LastThrowStackText() {
   const TThrowTrace& trace = t_trace;
-  dux::String text;
+  String text;
   for (int i = FirstInterestingFrame(trace); i < trace.count; ++i) {
     if (!text.empty()) text += u"\r\n";
     text += FrameText(trace.frames[i]);
@@ -115,4 +118,4 @@ dux::String LastThrowStackText() {
   return text;
 }
 
-}  // namespace setup::app
+}  // namespace dux
