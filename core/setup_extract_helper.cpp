@@ -78,7 +78,7 @@ String TSetupExtractHelper::ExtractFile(const TSetupScriptFile& entry) {
 }
 
 void TSetupExtractHelper::ForceDir(const String& folder) {
-  if (folder.empty() || ForceDirectories(folder)) return;
+  if (folder.empty() || dux::ForceDirectories(folder)) return;
   throw EInstallerInstallError(FormatText(u"E3", {folder}));
 }
 

@@ -1,8 +1,4 @@
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
 
 #include "core/setup_extract_helper.h"
 #include "dux/file_system.h"
@@ -10,13 +6,6 @@
 namespace setup {
 
 using dux::String;
-
-bool ForceDirectories(const String& folder) {
-  std::error_code error;
-  const std::filesystem::path path(dux::ToUtf8(folder));
-  std::filesystem::create_directories(path, error);
-  return std::filesystem::is_directory(path, error);
-}
 
 bool RenameFileNoReplace(const String& from, const String& to) {
   // link + unlink: unlike rename(), fails when the new name exists, as MoveFileW does.

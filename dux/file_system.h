@@ -20,6 +20,8 @@ uint32_t LastErrorCode();
 
 bool FileExists(const String& path);
 bool DirectoryExists(const String& path);
+// Creates the folder and its missing parents; true when it exists afterwards (an empty path: false).
+bool ForceDirectories(const String& folder);
 // Clears read-only and other attributes so that the file can be replaced; false when that fails.
 bool ClearFileAttributes(const String& path);
 // True when the file is read-only (Windows attribute; natively: no write permission for its owner).

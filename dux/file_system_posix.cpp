@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "dux/file_system.h"
 
@@ -19,6 +21,15 @@ bool FileExists(const String& path) {
 bool DirectoryExists(const String& path) {
   struct stat st {};
   return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const String& folder) {
+  String p = folder;
+  while (p.size() > 1 && p.back() == u'/') p.pop_back();
+  const std::filesystem::path path(ToUtf8(p));
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return std::filesystem::is_directory(path, error);
 }
 
 bool ClearFileAttributes(const String& path) {

@@ -9,6 +9,13 @@ const wchar_t* W(const String& s) { return reinterpret_cast<const wchar_t*>(s.c_
 
 DWORD Attributes(const String& path) { return GetFileAttributesW(W(SystemPath(path))); }
 
+// A root such as "C:\\" keeps its delimiter.
+String WithoutTrailingDelimiter(const String& path) {
+  String result = path;
+  while (result.size() > 3 && (result.back() == u'\\' || result.back() == u'/')) result.pop_back();
+  return result;
+}
+
 }  // namespace
 
 String SysErrorMessage(uint32_t code) {
@@ -35,6 +42,17 @@ bool FileExists(const String& path) {
 bool DirectoryExists(const String& path) {
   const DWORD a = Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ForceDirectories(const String& folder) {
+  const String path = WithoutTrailingDelimiter(folder);
+  if (path.empty() || DirectoryExists(path)) return !path.empty();
+  const size_t cut = path.find_last_of(u"\\/");
+  // A drive ("C:") or the server part of a network path is no folder to create: the parent walk ends.
+  if (cut != String::npos && cut > 0 && path[cut - 1] != u':' && path[cut - 1] != u'\\' &&
+      !ForceDirectories(path.substr(0, cut)))
+    return false;
+  return CreateDirectoryW(W(SystemPath(path)), nullptr) || DirectoryExists(path);
 }
 
 bool ClearFileAttributes(const String& path) {

@@ -15,7 +15,7 @@ bool StartsWithText(StringView text, StringView prefix) {
 // `stop` is the target's own folder: when the target lies inside the source, the copy must not walk
 // into what it has just written.
 bool CopyTree(const String& source, const String& target, const String& stop) {
-  if (!CreateFolderTree(target)) return false;
+  if (!dux::ForceDirectories(target)) return false;
   for (const TFolderItem& item : ReadFolderItems(source)) {
     if (item.System || item.Link) continue;
     const String from = source + item.Name;

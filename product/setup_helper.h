@@ -51,8 +51,6 @@ struct TFolderItem {
 // The entries of a folder ("." and ".." left out) in the order the file system gives them; empty when
 // the folder cannot be read.
 std::vector<TFolderItem> ReadFolderItems(const String& folder);
-// Creates a folder and its missing parents; true when it exists afterwards.
-bool CreateFolderTree(const String& folder);
 // Copies a file over an existing one (clearing the target's read-only attribute first).
 bool CopyFileReplacing(const String& source, const String& target);
 // Removes an empty folder, or a link to a folder without touching its target.

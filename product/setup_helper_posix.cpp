@@ -33,12 +33,6 @@ std::vector<TFolderItem> ReadFolderItems(const String& folder) {
   return items;
 }
 
-bool CreateFolderTree(const String& folder) {
-  std::error_code error;
-  fs::create_directories(PathOf(folder), error);
-  return fs::is_directory(PathOf(folder), error);
-}
-
 bool CopyFileReplacing(const String& source, const String& target) {
   std::error_code error;
   fs::permissions(PathOf(target), fs::perms::owner_write, fs::perm_options::add, error);

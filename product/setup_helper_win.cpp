@@ -35,16 +35,6 @@ std::vector<TFolderItem> ReadFolderItems(const String& folder) {
   return items;
 }
 
-bool CreateFolderTree(const String& folder) {
-  const String path = WithoutTrailingDelimiter(folder);
-  if (path.empty() || dux::DirectoryExists(path)) return !path.empty();
-  const size_t cut = path.find_last_of(u"\\/");
-  if (cut != String::npos && cut > 0 && path[cut - 1] != u':' && path[cut - 1] != u'\\') {
-    if (!CreateFolderTree(path.substr(0, cut))) return false;
-  }
-  return CreateDirectoryW(W(dux::SystemPath(path)), nullptr) || dux::DirectoryExists(path);
-}
-
 bool CopyFileReplacing(const String& source, const String& target) {
   if (dux::FileExists(target)) dux::ClearFileAttributes(target);
   return CopyFileW(W(dux::SystemPath(source)), W(dux::SystemPath(target)), FALSE) != 0;
