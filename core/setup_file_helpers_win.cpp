@@ -3,7 +3,6 @@
 #include "core/setup_file_helpers.h"
 #include "core/setup_process.h"
 #include "dux/file_system.h"
-#include "dux/win/handle.h"
 #include "dux/win/os_error.h"
 
 namespace setup {
@@ -29,23 +28,15 @@ void DeleteFileOrScheduleDeletion(const String& file_name) {
 
 FolderEntries ListFolder(const String& folder) {
   FolderEntries entries;
-  String pattern = folder;
-  if (pattern.empty() || pattern.back() != u'\\') pattern += u'\\';
-  pattern += u'*';
-  WIN32_FIND_DATAW data;
-  dux::win::UniqueHFind find(FindFirstFileW(W(dux::SystemPath(pattern)), &data));
-  if (!find) return entries;
-  do {
-    const String name = dux::win::FromW(data.cFileName);
-    if (name == u"." || name == u"..") continue;
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      entries.files.push_back(name);
-    } else if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  for (const dux::TFolderItem& item : dux::ReadFolderItems(folder)) {
+    if (!item.Folder) {
+      entries.files.push_back(item.Name);
+    } else if (!item.Link) {
       // Junctions and folder links are not followed: one pointing to a parent would never end, and
       // deleting through one would reach files outside the folder searched.
-      entries.folders.push_back(name);
+      entries.folders.push_back(item.Name);
     }
-  } while (FindNextFileW(find.get(), &data));
+  }
   return entries;
 }
 

@@ -1,6 +1,8 @@
 // The few file-system operations the portable code needs; `_win` and `_posix` twins implement them.
 #pragma once
 
+#include <vector>
+
 #include "dux/text.h"
 
 namespace dux {
@@ -28,5 +30,18 @@ bool ClearFileAttributes(const String& path);
 bool IsFileReadOnly(const String& path);
 bool SetFileReadOnly(const String& path);
 bool RemoveFile(const String& path);
+
+// One entry of a folder.
+struct TFolderItem {
+  String Name;
+  bool Folder = false;
+  bool System = false;   // the Windows system attribute (never set natively)
+  bool Link = false;     // a symbolic link or junction, whose target is not ours to walk
+  bool Special = false;  // natively a device, pipe or socket, which is no file to read (never set on Windows)
+};
+
+// The entries of a folder ("." and ".." left out) in the order the file system gives them; empty when
+// the folder cannot be read.
+std::vector<TFolderItem> ReadFolderItems(const String& folder);
 
 }  // namespace dux

@@ -9,6 +9,17 @@
 #include "dux/file_system.h"
 
 namespace dux {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path PathOf(const String& path) {
+  String p = path;
+  while (p.size() > 1 && p.back() == u'/') p.pop_back();
+  return fs::path(ToUtf8(p));
+}
+
+}  // namespace
 
 String SysErrorMessage(uint32_t code) { return FromUtf8(std::strerror(int(code))); }
 uint32_t LastErrorCode() { return uint32_t(errno); }
@@ -24,12 +35,10 @@ bool DirectoryExists(const String& path) {
 }
 
 bool ForceDirectories(const String& folder) {
-  String p = folder;
-  while (p.size() > 1 && p.back() == u'/') p.pop_back();
-  const std::filesystem::path path(ToUtf8(p));
+  const fs::path path = PathOf(folder);
   std::error_code error;
-  std::filesystem::create_directories(path, error);
-  return std::filesystem::is_directory(path, error);
+  fs::create_directories(path, error);
+  return fs::is_directory(path, error);
 }
 
 bool ClearFileAttributes(const String& path) {
@@ -52,5 +61,20 @@ bool SetFileReadOnly(const String& path) {
 }
 
 bool RemoveFile(const String& path) { return ::unlink(ToUtf8(path).c_str()) == 0; }
+
+std::vector<TFolderItem> ReadFolderItems(const String& folder) {
+  std::vector<TFolderItem> items;
+  std::error_code error;
+  for (fs::directory_iterator it(PathOf(folder), error), end; !error && it != end; it.increment(error)) {
+    TFolderItem item;
+    item.Name = FromUtf8(it->path().filename().string());
+    std::error_code e;
+    item.Link = it->is_symlink(e);
+    item.Folder = item.Link ? fs::is_directory(it->path(), e) : it->is_directory(e);
+    item.Special = !item.Link && !item.Folder && !it->is_regular_file(e);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
 
 }  // namespace dux

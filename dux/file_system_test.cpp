@@ -1,7 +1,11 @@
 #include "dux/file_system.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -55,6 +59,46 @@ TEST(FileSystem, ForceDirectoriesFailsWhereAFileStands) {
   EXPECT_FALSE(ForceDirectories(scratch.Path("file/sub")));
   EXPECT_FALSE(ForceDirectories(u""));
 }
+
+std::vector<TFolderItem> SortedItems(const String& folder) {
+  std::vector<TFolderItem> items = ReadFolderItems(folder);
+  std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
+  return items;
+}
+
+TEST(FileSystem, ReadFolderItemsTellsFoldersFromFiles) {
+  ScratchFolder scratch;
+  ForceDirectories(scratch.Path("p/sub"));
+  std::ofstream(fs::path(scratch.Path("p/f.txt"))) << "x";
+  for (const String& folder : {scratch.Path("p"), IncludeTrailingDelimiter(scratch.Path("p"))}) {
+    const std::vector<TFolderItem> items = SortedItems(folder);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].Name, u"f.txt");
+    EXPECT_FALSE(items[0].Folder);
+    EXPECT_EQ(items[1].Name, u"sub");
+    EXPECT_TRUE(items[1].Folder);
+    for (const TFolderItem& item : items) EXPECT_FALSE(item.Link || item.System || item.Special);
+  }
+  EXPECT_TRUE(ReadFolderItems(scratch.Path("missing")).empty());
+}
+
+#ifndef _WIN32
+TEST(FileSystem, ReadFolderItemsMarksLinksAndSpecialFiles) {
+  ScratchFolder scratch;
+  ForceDirectories(scratch.Path("p/sub"));
+  fs::create_directory_symlink(fs::path(scratch.Path("p/sub")), fs::path(scratch.Path("p/to_sub")));
+  fs::create_symlink(fs::path(scratch.Path("p/missing")), fs::path(scratch.Path("p/dangling")));
+  ASSERT_EQ(::mkfifo(ToUtf8(scratch.Path("p/pipe")).c_str(), 0600), 0);
+  const std::vector<TFolderItem> items = SortedItems(scratch.Path("p"));
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].Name, u"dangling");
+  EXPECT_TRUE(items[0].Link && !items[0].Folder);
+  EXPECT_EQ(items[1].Name, u"pipe");
+  EXPECT_TRUE(items[1].Special && !items[1].Folder && !items[1].Link);
+  EXPECT_EQ(items[3].Name, u"to_sub");
+  EXPECT_TRUE(items[3].Link && items[3].Folder);
+}
+#endif
 
 }  // namespace
 }  // namespace dux

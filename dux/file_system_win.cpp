@@ -1,15 +1,17 @@
 #include <windows.h>
 
 #include "dux/file_system.h"
+#include "dux/win/handle.h"
+#include "dux/win/os_error.h"
 
 namespace dux {
 namespace {
 
-const wchar_t* W(const String& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+using win::W;
 
 DWORD Attributes(const String& path) { return GetFileAttributesW(W(SystemPath(path))); }
 
-// A root such as "C:\\" keeps its delimiter.
+// A root such as "C:\" keeps its delimiter.
 String WithoutTrailingDelimiter(const String& path) {
   String result = path;
   while (result.size() > 3 && (result.back() == u'\\' || result.back() == u'/')) result.pop_back();
@@ -70,5 +72,22 @@ bool SetFileReadOnly(const String& path) {
 }
 
 bool RemoveFile(const String& path) { return DeleteFileW(W(SystemPath(path))) != 0; }
+
+std::vector<TFolderItem> ReadFolderItems(const String& folder) {
+  std::vector<TFolderItem> items;
+  WIN32_FIND_DATAW data;
+  win::UniqueHFind find(FindFirstFileW(W(SystemPath(IncludeTrailingDelimiter(folder) + u"*")), &data));
+  if (!find) return items;
+  do {
+    TFolderItem item;
+    item.Name = win::FromW(data.cFileName);
+    if (item.Name == u"." || item.Name == u"..") continue;
+    item.Folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    item.System = (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+    item.Link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    items.push_back(std::move(item));
+  } while (FindNextFileW(find.get(), &data));
+  return items;
+}
 
 }  // namespace dux

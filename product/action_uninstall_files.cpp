@@ -33,7 +33,7 @@ std::vector<StringView> SplitPath(StringView path) {
 }
 
 void AppendSubfolders(dux::TDUXStringList& list, const String& folder) {
-  for (const TFolderItem& item : ReadFolderItems(folder)) {
+  for (const dux::TFolderItem& item : dux::ReadFolderItems(folder)) {
     if (!item.Folder || item.System || item.Link) continue;
     const String sub = dux::IncludeTrailingDelimiter(folder + item.Name);
     AppendSubfolders(list, sub);

@@ -16,7 +16,7 @@ bool StartsWithText(StringView text, StringView prefix) {
 // into what it has just written.
 bool CopyTree(const String& source, const String& target, const String& stop) {
   if (!dux::ForceDirectories(target)) return false;
-  for (const TFolderItem& item : ReadFolderItems(source)) {
+  for (const dux::TFolderItem& item : dux::ReadFolderItems(source)) {
     if (item.System || item.Link) continue;
     const String from = source + item.Name;
     const String to = target + item.Name;
@@ -61,7 +61,7 @@ bool TSetupHelper::RemoveFolder(const String& path, bool onlyIfEmpty) {
   // A linked folder's contents belong elsewhere: only the link goes.
   if (onlyIfEmpty || IsLink(path)) return RemoveEmptyFolder(path);
   const String base = dux::IncludeTrailingDelimiter(path);
-  for (const TFolderItem& item : ReadFolderItems(base)) {
+  for (const dux::TFolderItem& item : dux::ReadFolderItems(base)) {
     if (item.System) continue;
     const String full = base + item.Name;
     bool removed;

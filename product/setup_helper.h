@@ -3,8 +3,6 @@
 // steps those operations need; `_win` and `_posix` twins implement them.
 #pragma once
 
-#include <vector>
-
 #include "dux/string_list.h"
 #include "dux/text.h"
 
@@ -40,17 +38,6 @@ int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator);
 
 // --- File-system steps (platform twins) -----------------------------------------------------------
 
-// One entry of a folder.
-struct TFolderItem {
-  String Name;
-  bool Folder = false;
-  bool System = false;  // the Windows system attribute (never set natively)
-  bool Link = false;    // a symbolic link or junction, whose target is not ours to walk
-};
-
-// The entries of a folder ("." and ".." left out) in the order the file system gives them; empty when
-// the folder cannot be read.
-std::vector<TFolderItem> ReadFolderItems(const String& folder);
 // Copies a file over an existing one (clearing the target's read-only attribute first).
 bool CopyFileReplacing(const String& source, const String& target);
 // Removes an empty folder, or a link to a folder without touching its target.

@@ -19,20 +19,6 @@ fs::path PathOf(const String& path) {
 
 }  // namespace
 
-std::vector<TFolderItem> ReadFolderItems(const String& folder) {
-  std::vector<TFolderItem> items;
-  std::error_code error;
-  for (fs::directory_iterator it(PathOf(folder), error), end; !error && it != end; it.increment(error)) {
-    TFolderItem item;
-    item.Name = dux::FromUtf8(it->path().filename().string());
-    std::error_code e;
-    item.Link = it->is_symlink(e);
-    item.Folder = item.Link ? fs::is_directory(it->path(), e) : it->is_directory(e);
-    items.push_back(std::move(item));
-  }
-  return items;
-}
-
 bool CopyFileReplacing(const String& source, const String& target) {
   std::error_code error;
   fs::permissions(PathOf(target), fs::perms::owner_write, fs::perm_options::add, error);
