@@ -118,9 +118,7 @@ bool IsRunningFromTempFolder() { return IsSameOrInsideFolder(FolderPart(ModuleFi
 
 String CopyToTemp(const String& file_name, const String& folder) {
   const String target = WithTrailingBackslash(folder.empty() ? TempFolder() : folder) + FileNamePart(file_name);
-  SetFileAttributesW(W(dux::SystemPath(target)), 0);
-  if (!CopyFileW(W(dux::SystemPath(file_name)), W(dux::SystemPath(target)), FALSE))
-    dux::win::RaiseLastOSError(file_name + u" -> " + target);
+  if (!dux::CopyFileReplacing(file_name, target)) dux::win::RaiseLastOSError(file_name + u" -> " + target);
   ScheduleDeletionAtRestart(target);
   return target;
 }

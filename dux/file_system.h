@@ -30,6 +30,13 @@ bool ClearFileAttributes(const String& path);
 bool IsFileReadOnly(const String& path);
 bool SetFileReadOnly(const String& path);
 bool RemoveFile(const String& path);
+// Copies a file over an existing one, clearing the target's read-only attribute first; false when the
+// copy fails (the system's last error says why).
+bool CopyFileReplacing(const String& source, const String& target);
+// Removes an empty folder, or a link to a folder without touching its target.
+bool RemoveEmptyFolder(const String& folder);
+// True when the path is a symbolic link or junction.
+bool IsLink(const String& path);
 
 // One entry of a folder.
 struct TFolderItem {

@@ -62,6 +62,24 @@ bool SetFileReadOnly(const String& path) {
 
 bool RemoveFile(const String& path) { return ::unlink(ToUtf8(path).c_str()) == 0; }
 
+bool CopyFileReplacing(const String& source, const String& target) {
+  std::error_code error;
+  fs::permissions(PathOf(target), fs::perms::owner_write, fs::perm_options::add, error);
+  return fs::copy_file(PathOf(source), PathOf(target), fs::copy_options::overwrite_existing, error);
+}
+
+bool RemoveEmptyFolder(const String& folder) {
+  const std::string path = PathOf(folder).string();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return ::unlink(path.c_str()) == 0;
+  return ::rmdir(path.c_str()) == 0;
+}
+
+bool IsLink(const String& path) {
+  struct stat st {};
+  return ::lstat(PathOf(path).string().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::vector<TFolderItem> ReadFolderItems(const String& folder) {
   std::vector<TFolderItem> items;
   std::error_code error;

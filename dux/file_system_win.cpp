@@ -73,6 +73,20 @@ bool SetFileReadOnly(const String& path) {
 
 bool RemoveFile(const String& path) { return DeleteFileW(W(SystemPath(path))) != 0; }
 
+bool CopyFileReplacing(const String& source, const String& target) {
+  if (FileExists(target)) ClearFileAttributes(target);
+  return CopyFileW(W(SystemPath(source)), W(SystemPath(target)), FALSE) != 0;
+}
+
+bool RemoveEmptyFolder(const String& folder) {
+  return RemoveDirectoryW(W(SystemPath(WithoutTrailingDelimiter(folder)))) != 0;
+}
+
+bool IsLink(const String& path) {
+  const DWORD a = Attributes(WithoutTrailingDelimiter(path));
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 std::vector<TFolderItem> ReadFolderItems(const String& folder) {
   std::vector<TFolderItem> items;
   WIN32_FIND_DATAW data;

@@ -24,7 +24,7 @@ bool CopyTree(const String& source, const String& target, const String& stop) {
       const String from_folder = dux::IncludeTrailingDelimiter(from);
       if (dux::SameText(from_folder, stop)) continue;
       if (!CopyTree(from_folder, dux::IncludeTrailingDelimiter(to), stop)) return false;
-    } else if (!CopyFileReplacing(from, to)) {
+    } else if (!dux::CopyFileReplacing(from, to)) {
       return false;
     }
   }
@@ -59,14 +59,14 @@ void TSetupHelper::ExcludePaths(dux::TDUXStringList& list, StringView prefix) {
 
 bool TSetupHelper::RemoveFolder(const String& path, bool onlyIfEmpty) {
   // A linked folder's contents belong elsewhere: only the link goes.
-  if (onlyIfEmpty || IsLink(path)) return RemoveEmptyFolder(path);
+  if (onlyIfEmpty || dux::IsLink(path)) return dux::RemoveEmptyFolder(path);
   const String base = dux::IncludeTrailingDelimiter(path);
   for (const dux::TFolderItem& item : dux::ReadFolderItems(base)) {
     if (item.System) continue;
     const String full = base + item.Name;
     bool removed;
     if (item.Link && item.Folder) {
-      removed = RemoveEmptyFolder(full);
+      removed = dux::RemoveEmptyFolder(full);
     } else if (item.Folder) {
       removed = RemoveFolder(full, false);
     } else {
@@ -74,7 +74,7 @@ bool TSetupHelper::RemoveFolder(const String& path, bool onlyIfEmpty) {
     }
     if (!removed) break;
   }
-  return RemoveEmptyFolder(path);
+  return dux::RemoveEmptyFolder(path);
 }
 
 }  // namespace setup::vorn

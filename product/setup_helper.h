@@ -1,6 +1,5 @@
 // TSetupHelper: the folder operations of the product's actions - carrying a profile folder over to its
-// new place, keeping paths off the deletion list, and removing folders. Below it, the few file-system
-// steps those operations need; `_win` and `_posix` twins implement them.
+// new place, keeping paths off the deletion list, and removing folders.
 #pragma once
 
 #include "dux/string_list.h"
@@ -35,14 +34,5 @@ class TSetupHelper {
 // The system's MulDiv: value * numerator / denominator, rounded half away from zero; -1 for a zero
 // denominator. The actions' progress percentages.
 int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator);
-
-// --- File-system steps (platform twins) -----------------------------------------------------------
-
-// Copies a file over an existing one (clearing the target's read-only attribute first).
-bool CopyFileReplacing(const String& source, const String& target);
-// Removes an empty folder, or a link to a folder without touching its target.
-bool RemoveEmptyFolder(const String& folder);
-// True when the path is a symbolic link or junction.
-bool IsLink(const String& path);
 
 }  // namespace setup::vorn
