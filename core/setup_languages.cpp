@@ -1,6 +1,7 @@
 #include "core/setup_languages.h"
 
 #include "core/setup_errors.h"
+#include "core/setup_process.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
 #include "dux/format.h"
@@ -26,10 +27,9 @@ String TSetupLanguages::ExtractFileExt(StringView name) {
 }
 
 String TSetupLanguages::ExtractLanguageName(StringView fileName) {
-  const size_t folder = fileName.find_last_of(u"\\/:");
-  if (folder != StringView::npos) fileName.remove_prefix(folder + 1);
-  fileName.remove_suffix(ExtractFileExt(fileName).size());
-  return String(fileName);
+  String name = FileNamePart(fileName);
+  name.resize(name.size() - ExtractFileExt(name).size());
+  return name;
 }
 
 bool TSetupLanguages::IsLanguageFile(StringView name) { return dux::SameText(ExtractFileExt(name), u".lng"); }

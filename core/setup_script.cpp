@@ -1,5 +1,6 @@
 #include "core/setup_script.h"
 
+#include "core/setup_process.h"
 #include "dux/case_map.h"
 #include "dux/xml_reader.h"
 
@@ -21,8 +22,7 @@ bool SameAscii(StringView a, StringView b) {
 
 String TSetupScriptFile::GetValue() const {
   if (!Value.empty()) return Value;
-  const size_t separator = Name.find_last_of(u":\\/");
-  return separator == String::npos ? Name : Name.substr(separator + 1);
+  return FileNamePart(Name);
 }
 
 void TSetupScriptGroup::Load(const dux::TDUXXmlElement& element) {
