@@ -3,6 +3,7 @@
 #include "core/setup_file_helpers.h"
 #include "core/setup_process.h"
 #include "dux/case_map.h"
+#include "dux/file_system.h"
 #include "dux/format.h"
 #include "dux/string_list.h"
 
@@ -17,9 +18,8 @@ void TSetupFileList::Add(const String& file_name, const String& archive_name) {
 void TSetupFileList::AddFolder(const String& folder, const String& exclude_prefix, const String& archive_prefix) {
   std::vector<String> files;
   FindFiles(folder, exclude_prefix, files);
-  // FindFiles joins the folder and a name with one separator; the archive name is what follows it.
-  const bool separated = !folder.empty() && (folder.back() == u'\\' || folder.back() == u'/');
-  const size_t skip = folder.size() + (separated ? 0 : 1);
+  // FindFiles starts every path with the folder and its trailing delimiter; the archive name is the rest.
+  const size_t skip = dux::IncludeTrailingDelimiter(folder).size();
   for (const String& file : files) Add(file, archive_prefix + file.substr(skip));
 }
 
