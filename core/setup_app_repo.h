@@ -21,7 +21,7 @@ class TSetupAppRepo {
   static dux::String InstallDate(int year, int month, int day);
 
   // Removes any older entry (both views), then writes the entry in the native view: NoModify, NoRepair,
-  // DisplayIcon, DisplayName, DisplayVersion, InstallDate, InstallPath, Publisher, UninstallString,
+  // DisplayIcon, DisplayName, DisplayVersion, InstallDate, InstallPath, Publisher, UninstallString (quoted),
   // URLInfoAbout. Values that cannot be written are skipped.
   static void Register(const dux::String& product_name, const dux::String& uninstaller_path, const dux::String& version,
                        const dux::String& publisher, const dux::String& home_page);

@@ -50,7 +50,9 @@ void TSetupAppRepo::Register(const String& product_name, const String& uninstall
   key.WriteString(u"InstallDate", InstallDate(now.wYear, now.wMonth, now.wDay));
   key.WriteString(u"InstallPath", FolderPart(uninstaller_path));
   key.WriteString(u"Publisher", publisher);
-  key.WriteString(u"UninstallString", uninstaller_path);
+  // Quoted: the system runs this command line, and an unquoted path with blanks ("C:\Program Files\...")
+  // would first try C:\Program.exe.
+  key.WriteString(u"UninstallString", u"\"" + uninstaller_path + u"\"");
   key.WriteString(u"URLInfoAbout", home_page);
 }
 

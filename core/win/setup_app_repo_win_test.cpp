@@ -64,7 +64,7 @@ TEST_F(AppRepoTest, RegisterWritesTheEntryAndReplacesAnOlderOne) {
       {u"DisplayVersion", u"5.40.2"},
       {u"InstallPath", installed_},
       {u"Publisher", u"VORN Team"},
-      {u"UninstallString", installed_ + u"Uninstall.exe"},
+      {u"UninstallString", u"\"" + installed_ + u"Uninstall.exe\""},
       {u"URLInfoAbout", u"https://vorn.example/"},
   };
   String value;

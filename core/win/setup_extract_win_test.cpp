@@ -224,7 +224,7 @@ TEST_F(InUseTest, TheUninstallEntryIsWrittenUnlessPortable) {
     EXPECT_TRUE(dux::FileExists(Dest() + u"Uninstall.exe"));
     if (portable) continue;
     String value;
-    EXPECT_TRUE(key.ReadString(u"UninstallString", value) && value == Dest() + u"Uninstall.exe");
+    EXPECT_TRUE(key.ReadString(u"UninstallString", value) && value == u"\"" + Dest() + u"Uninstall.exe\"");
     EXPECT_TRUE(key.ReadString(u"DisplayName", value) && value == u"VORN Test");
     EXPECT_TRUE(key.ReadString(u"DisplayVersion", value) && value == u"5.40");
     EXPECT_TRUE(key.ReadString(u"Publisher", value) && value == u"VORN Team");

@@ -247,7 +247,7 @@ check_uninstall_entry() {
   values=$(reg_values "$kUninstallKey") || fail "no uninstall entry"
   expected=$(printf '%s\n' "NoModify=0x1" "NoRepair=0x1" "DisplayIcon=$1\\Uninstall.exe" "DisplayName=VORN" \
     "DisplayVersion=5.40.0.5402" "InstallPath=$1\\" "Publisher=VORN Software" \
-    "UninstallString=$1\\Uninstall.exe" "URLInfoAbout=https://vorn.example.com/")
+    "UninstallString=\"$1\\Uninstall.exe\"" "URLInfoAbout=https://vorn.example.com/")
   [ "$(grep -v '^InstallDate=' <<<"$values" | sort)" = "$(sort <<<"$expected")" ] &&
     grep -qxE 'InstallDate=[0-9]{8}' <<<"$values" || fail "the uninstall entry holds:"$'\n'"$values"
   ! reg_values "$kUninstallKey" /reg:32 >/dev/null || fail "an uninstall entry in the 32-bit view"
