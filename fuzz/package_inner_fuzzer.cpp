@@ -5,27 +5,12 @@
 
 #include "dux/crc32.h"
 #include "dux/memory_stream.h"
+#include "fuzz/package_read_all.h"
 #include "package/little_endian.h"
 #include "package/lzma_stream.h"
 #include "package/package.h"
 
 namespace {
-
-void ReadAll(const std::string& package) {
-  dux::TDUXMemoryStream source(package);
-  try {
-    setup::TSetupPackageReader reader(source);
-    const setup::TSetupPackageFileTable& table = reader.FileTable();
-    for (int i = 0; i < table.Count(); ++i) {
-      std::unique_ptr<dux::TDUXMemoryStream> stream;
-      try {
-        reader.Extract(table.Items(i).Name, stream);
-      } catch (const dux::EReadError&) {
-      }
-    }
-  } catch (const dux::Exception&) {
-  }
-}
 
 std::string Wrap(const std::string& inner) {
   uint8_t header[12] = {'I', 'P', 'K', '5'};
@@ -40,6 +25,6 @@ std::string Wrap(const std::string& inner) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size <= 65536) ReadAll(Wrap(std::string(reinterpret_cast<const char*>(data), size)));
+  if (size <= 65536) ReadAllEntries(Wrap(std::string(reinterpret_cast<const char*>(data), size)));
   return 0;
 }
