@@ -18,8 +18,10 @@ void ScheduleDeletionAtRestart(const String& file_name);
 // Deletes an existing file (not a folder), clearing its attributes first. When that fails (the file is
 // in use) the file is renamed to a new "del*.tmp" name in the temporary folder and that name is marked
 // for deletion at the next restart. Failures of the deletion and the rename are not reported; raises
-// EOSError only when no temporary name can be had.
-void DeleteFileOrScheduleDeletion(const String& file_name);
+// EOSError only when no temporary name can be had. Returns the temporary name it chose (empty when the
+// file was deleted or did not exist): the file is there when the rename succeeded, and nothing is when
+// it failed.
+String DeleteFileOrScheduleDeletion(const String& file_name);
 
 // The filter of FindFiles: skips every folder, with everything below it, whose path with a trailing
 // backslash begins with the prefix (ignoring case). An empty prefix skips nothing.

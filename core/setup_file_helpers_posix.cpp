@@ -6,8 +6,9 @@ namespace setup {
 // Nothing is deleted at a restart natively; the helpers only have to behave alike otherwise.
 void ScheduleDeletionAtRestart(const String&) {}
 
-void DeleteFileOrScheduleDeletion(const String& file_name) {
+String DeleteFileOrScheduleDeletion(const String& file_name) {
   if (dux::FileExists(file_name)) dux::RemoveFile(file_name);
+  return {};
 }
 
 FolderEntries ListFolder(const String& folder) {

@@ -13,10 +13,10 @@ void ScheduleDeletionAtRestart(const String& file_name) {
   MoveFileExW(W(dux::SystemPath(file_name)), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-void DeleteFileOrScheduleDeletion(const String& file_name) {
-  if (!dux::FileExists(file_name)) return;
+String DeleteFileOrScheduleDeletion(const String& file_name) {
+  if (!dux::FileExists(file_name)) return {};
   dux::ClearFileAttributes(file_name);
-  if (dux::RemoveFile(file_name)) return;
+  if (dux::RemoveFile(file_name)) return {};
   // A file in use (a loaded program, for one) cannot be deleted but can usually be renamed: move it
   // out of the way and let the next restart delete it.
   wchar_t temp_name[MAX_PATH + 1] = {};
@@ -24,6 +24,7 @@ void DeleteFileOrScheduleDeletion(const String& file_name) {
   const String target = dux::win::FromW(temp_name);
   if (dux::FileExists(target)) dux::RemoveFile(target);
   if (MoveFileW(W(dux::SystemPath(file_name)), W(dux::SystemPath(target)))) ScheduleDeletionAtRestart(target);
+  return target;
 }
 
 FolderEntries ListFolder(const String& folder) {

@@ -23,14 +23,13 @@ step() {
 }
 
 # Configure, build and run one preset's ctest suite; keeps ctest's summary line visible.
-# Extra configure arguments come from the array `configure_args`, a ctest wrapper from the arguments.
+# Extra configure arguments come from the array `configure_args`.
 suite() {
   local preset=$1
-  shift
   echo "== $preset"
   step "$preset-configure" cmake --preset "$preset" "${configure_args[@]}" || { failed+=("$preset"); return; }
   step "$preset-build" cmake --build --preset "$preset" || { failed+=("$preset"); return; }
-  "$@" ctest --preset "$preset" -j "$(nproc)" --timeout 300 >"$log_dir/$preset-test.log" 2>&1
+  ctest --preset "$preset" -j "${jobs:-$(nproc)}" --timeout 300 >"$log_dir/$preset-test.log" 2>&1
   local rc=$?
   grep -E "tests passed|tests failed|\(Failed\)|\(Timeout\)|\(SEGFAULT\)|\(Subprocess" "$log_dir/$preset-test.log"
   if [ $rc -ne 0 ]; then
@@ -43,20 +42,15 @@ configure_args=()
 suite native
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 suite sanitize
 
-# Windows: a throwaway prefix inside the build folder, booted once, no desktop integration.
-export WINEPREFIX=$root/build/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-if [ ! -f "$WINEPREFIX/.booted" ]; then
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 && wineserver -w
-  # Without a window manager, unmanaged windows close at once instead of after Wine's two-second wait.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  wineserver -w && touch "$WINEPREFIX/.booted"
-fi
-# The packages of Setup.exe are packed by the native vornpack that the native suite has just built.
+# Windows: every test program and scenario runs alone through tests/wine/wine-run.sh (its own copy of a
+# prefix booted once for the build tree, its own wineserver and display); booting first keeps that out of
+# the first tests' time. WIN64_JOBS sets ctest's parallel jobs (default: one per core).
 host_vornpack=$root/build/native/tools/vornpack/vornpack
+# The packages of Setup.exe are packed by the native vornpack that the native suite has just built.
 [ -x "$host_vornpack" ] && configure_args=(-DVORN_HOST_VORNPACK="$host_vornpack")
-suite win64 xvfb-run -a -s "-screen 0 1280x1024x24"
-wineserver -k 2>/dev/null || true
+step wine-boot tests/wine/wine-run.sh --template "$root/build/win64/wine-template" --boot || failed+=(wine-boot)
+jobs=${WIN64_JOBS:-$(nproc)}
+suite win64
 
 configure_args=()
 echo "== fuzz"

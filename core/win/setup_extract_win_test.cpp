@@ -247,13 +247,6 @@ TEST(ExtractDiskFull, AFullDiskIsReportedWithTheSystemsReason) {
   }
 }
 
-std::set<String> TempFilesNamedDel() {
-  std::set<String> names;
-  for (const String& name : ListFolder(TempFolder()).files)
-    if (name.starts_with(u"del") && name.ends_with(u".tmp")) names.insert(name);
-  return names;
-}
-
 // The prefix's restart (wineboot -r) carries out the deletions scheduled for the next restart.
 TEST(RestartDeletion, AFileInUseOfAnotherProcessIsGoneAfterTheRestart) {
   if (!IsRunningUnderWine()) GTEST_SKIP() << "restarts only a Wine prefix";
@@ -263,20 +256,16 @@ TEST(RestartDeletion, AFileInUseOfAnotherProcessIsGoneAfterTheRestart) {
   GetSystemDirectoryW(system, MAX_PATH);
   ASSERT_TRUE(CopyFileW(W(dux::win::FromW(system) + u"\\version.dll"), W(file), FALSE));
   FileHolder holder(file, u"lib");
-  const std::set<String> before = TempFilesNamedDel();
 
-  DeleteFileOrScheduleDeletion(file);
+  const String moved = DeleteFileOrScheduleDeletion(file);
   EXPECT_FALSE(dux::FileExists(file));
-  std::vector<String> added;
-  for (const String& name : TempFilesNamedDel())
-    if (!before.count(name)) added.push_back(TempFolder() + name);
-  ASSERT_EQ(added.size(), 1u);
   holder.Release();
-  ASSERT_TRUE(dux::FileExists(added[0]));
+  ASSERT_TRUE(dux::FileExists(moved)) << dux::ToUtf8(moved);
 
+  // The test program has a prefix of its own, so the restart touches nobody else's pending renames.
   uint32_t exit_code = 1;
   ASSERT_TRUE(RunAndWait(u"wineboot.exe -r", &exit_code));
-  EXPECT_FALSE(dux::FileExists(added[0]));
+  EXPECT_FALSE(dux::FileExists(moved));
 }
 
 constexpr char16_t kProfileList[] = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";

@@ -36,6 +36,17 @@ std::unique_ptr<TSetupResources> MakeResources(const std::vector<std::pair<dux::
   return std::make_unique<TSetupResources>(setupSource, productSource, GetSystemFolders(), session);
 }
 
+// The language dialog of this process; another program's may be open beside the test.
+HWND OwnDialog() {
+  for (HWND w = FindWindowExW(nullptr, nullptr, TSetupLanguageDialog::kClassName, nullptr); w;
+       w = FindWindowExW(nullptr, w, TSetupLanguageDialog::kClassName, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == GetCurrentProcessId()) return w;
+  }
+  return nullptr;
+}
+
 // Acts on the language dialog from another thread while this one runs its modal loop; stops looking when
 // it goes out of scope.
 class DialogWatcher {
@@ -43,7 +54,7 @@ class DialogWatcher {
   explicit DialogWatcher(std::function<void(HWND)> act)
       : thread_([this, act = std::move(act)] {
           while (!stop_) {
-            const HWND dialog = FindWindowW(TSetupLanguageDialog::kClassName, nullptr);
+            const HWND dialog = OwnDialog();
             if (dialog && IsWindowVisible(dialog)) {
               seen_ = true;
               act(dialog);

@@ -47,13 +47,6 @@ class ScratchFolder {
   String path_;
 };
 
-std::set<String> TempFilesNamedDel() {
-  std::set<String> names;
-  for (const String& name : ListFolder(TempFolder()).files)
-    if (name.starts_with(u"del") && name.ends_with(u".tmp")) names.insert(name);
-  return names;
-}
-
 String PendingRenames() {
   HKEY key = nullptr;
   String text;
@@ -200,18 +193,16 @@ TEST(SetupProcessWin, MovesALibraryInUseAsideAndDeletesItAtRestart) {
   ASSERT_TRUE(CopyFileW(W(dux::win::FromW(system) + u"\\version.dll"), W(library), FALSE));
   dux::win::UniqueHModule loaded(LoadLibraryExW(W(library), nullptr, DONT_RESOLVE_DLL_REFERENCES));
   ASSERT_TRUE(loaded);
-  const auto before = TempFilesNamedDel();
   if (DeleteFileW(W(library))) GTEST_SKIP() << "this system deletes libraries in use";
 
-  DeleteFileOrScheduleDeletion(library);
+  const String moved = DeleteFileOrScheduleDeletion(library);
   EXPECT_FALSE(dux::FileExists(library));
-  std::vector<String> added;
-  for (const String& name : TempFilesNamedDel())
-    if (!before.count(name)) added.push_back(name);
-  ASSERT_EQ(added.size(), 1u);
-  EXPECT_NE(PendingRenames().find(dux::UpperCase(TempFolder() + added[0])), String::npos);
+  ASSERT_TRUE(dux::FileExists(moved)) << dux::ToUtf8(moved);
+  EXPECT_EQ(FolderPart(moved), TempFolder());
+  EXPECT_TRUE(FileNamePart(moved).starts_with(u"del") && moved.ends_with(u".tmp")) << dux::ToUtf8(moved);
+  EXPECT_NE(PendingRenames().find(dux::UpperCase(moved)), String::npos);
   loaded.reset();
-  dux::RemoveFile(TempFolder() + added[0]);
+  dux::RemoveFile(moved);
 }
 
 TEST(SetupProcessWin, AFileHeldWithoutSharingStaysWithoutAnError) {
@@ -220,10 +211,11 @@ TEST(SetupProcessWin, AFileHeldWithoutSharingStaysWithoutAnError) {
   WriteFile(held, "x");
   dux::win::UniqueHFile handle(CreateFileW(W(held), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(handle);
-  const auto before = TempFilesNamedDel();
-  EXPECT_NO_THROW(DeleteFileOrScheduleDeletion(held));
+  String tried;
+  EXPECT_NO_THROW(tried = DeleteFileOrScheduleDeletion(held));
   EXPECT_TRUE(dux::FileExists(held));
-  EXPECT_EQ(TempFilesNamedDel(), before);  // the temporary name it asked for is gone again
+  EXPECT_FALSE(tried.empty());
+  EXPECT_FALSE(dux::FileExists(tried));  // the temporary name it asked for is gone again
 }
 
 }  // namespace

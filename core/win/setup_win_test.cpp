@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <thread>
+#include <vector>
 
 #include "core/setup.h"
 #include "core/setup_test_support.h"
@@ -27,6 +28,18 @@ LRESULT SendCopyData(HWND target, WPARAM sender, ULONG_PTR code, const dux::Stri
   return SendMessageW(target, WM_COPYDATA, sender, reinterpret_cast<LPARAM>(&data));
 }
 
+// This process's message-only windows of a class; other programs' sessions may run beside the test.
+std::vector<HWND> OwnMessageWindows(const wchar_t* class_name) {
+  std::vector<HWND> found;
+  for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, class_name, nullptr); w;
+       w = FindWindowExW(HWND_MESSAGE, w, class_name, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == GetCurrentProcessId()) found.push_back(w);
+  }
+  return found;
+}
+
 TEST(SessionWindow, IsAMessageOnlyWindowOfClassTSetup) {
   SessionFixture f(u"");
   const HWND hwnd = Hwnd(f);
@@ -34,7 +47,7 @@ TEST(SessionWindow, IsAMessageOnlyWindowOfClassTSetup) {
   wchar_t name[32] = {};
   GetClassNameW(hwnd, name, 32);
   EXPECT_STREQ(name, L"TSetup");
-  EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, L"TSetup", nullptr), hwnd);
+  EXPECT_EQ(OwnMessageWindows(L"TSetup"), std::vector<HWND>{hwnd});
   EXPECT_TRUE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
   f.setup.reset();
   EXPECT_FALSE(IsWindow(hwnd));

@@ -16,6 +16,7 @@ using dux::win::W;
 struct RunningProgram {
   dux::win::UniqueHandle process;
   dux::win::UniqueHandle thread;
+  DWORD id = 0;
 };
 
 // Whether the process shows its main window yet.
@@ -37,7 +38,8 @@ RunningProgram StartVorn() {
   if (!CreateProcessW(nullptr, const_cast<wchar_t*>(W(command)), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &info))
     dux::win::RaiseLastOSError(command);
-  RunningProgram program{dux::win::UniqueHandle(info.hProcess), dux::win::UniqueHandle(info.hThread)};
+  RunningProgram program{dux::win::UniqueHandle(info.hProcess), dux::win::UniqueHandle(info.hThread),
+                         info.dwProcessId};
   for (int attempt = 0; attempt < 200 && !HasWindow(info.dwProcessId); ++attempt) Sleep(50);
   return program;
 }
@@ -47,14 +49,14 @@ TEST(TSetupActionCloseApplications, ClosesTheRunningProduct) {
   session.resources->texts[u"Common/A8"] = u"Closing applications";
   RunningProgram first = StartVorn();
   RunningProgram second = StartVorn();
-  ASSERT_TRUE(FindWindowW(L"TVORNMainForm", nullptr));
+  ASSERT_TRUE(HasWindow(first.id) && HasWindow(second.id));
 
   TSetupActionCloseApplications action;
   action.Run();
 
   EXPECT_EQ(WaitForSingleObject(first.process.get(), 5000), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForSingleObject(second.process.get(), 5000), WAIT_OBJECT_0);
-  EXPECT_FALSE(FindWindowW(L"TVORNMainForm", nullptr));
+  EXPECT_FALSE(HasWindow(first.id) || HasWindow(second.id));
   EXPECT_EQ(action.Progress(), 100);
 }
 

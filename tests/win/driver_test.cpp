@@ -120,10 +120,12 @@ TEST(Driver, AnswersMessageBoxesAndInHouseDialogsByCaptionOrId) {
   Target target = StartTarget();
   for (const Case& c : cases) {
     SCOPED_TRACE(dux::ToUtf8(c.dialog.class_name));
+    WindowSpec dialog = c.dialog;
+    dialog.process_id = target.process.Id();
     SelectComboItem(FindChildById(target.window, kColour), 1);
     ClickButton(target.window, c.button);
     const String text =
-        c.answer_caption ? AnswerDialog(c.dialog, StringView(c.answer_caption)) : AnswerDialog(c.dialog, c.answer_id);
+        c.answer_caption ? AnswerDialog(dialog, StringView(c.answer_caption)) : AnswerDialog(dialog, c.answer_id);
     EXPECT_EQ(text, u"Hello, !\nDo you like Green?");
     WaitForText(FindChildById(target.window, kStatus), c.status);
   }
@@ -141,17 +143,33 @@ TEST(Driver, RefusesWhatAUserCouldNotDo) {
   const HWND box = WaitForTopWindow(DialogSpec(u"Greeting", target.process.Id()));
   EXPECT_THROW(ClickButton(target.window, u"Ask"), EDriverError);
   EXPECT_THROW(SetEditText(FindChildById(target.window, kName), u"Bob"), EDriverError);
-  EXPECT_THROW(AnswerDialog(DialogSpec(u"Greeting"), u"Maybe"), EDriverError);
+  EXPECT_THROW(AnswerDialog(DialogSpec(u"Greeting", target.process.Id()), u"Maybe"), EDriverError);
   EXPECT_TRUE(IsWindow(box));
   EXPECT_THROW(WaitForTopWindow({u"NoSuchClass", {}, target.process.Id()}, Timeout(200)), EDriverTimeout);
   EXPECT_THROW(target.process.WaitForExitCode(Timeout(0)), EDriverTimeout);
 }
 
+// A test sees the windows of what it started, and nobody else's.
+TEST(Driver, LooksOnlyAtTheWindowsOfTheProcessUnderTest) {
+  Target one = StartTarget();
+  Target other = StartTarget();
+  EXPECT_EQ(FindTopWindows({kTargetClass, {}, one.process.Id()}), std::vector<HWND>{one.window});
+  EXPECT_EQ(FindTopWindows({kTargetClass, {}, other.process.Id()}), std::vector<HWND>{other.window});
+  EXPECT_THROW(FindTopWindows({kTargetClass}), EDriverError);
+  WindowSpec any{kTargetClass};
+  any.any_process = true;
+  EXPECT_EQ(FindTopWindows(any).size(), 2u);
+  EXPECT_TRUE(IsSameOrDescendantProcess(GetCurrentProcessId(), GetCurrentProcessId()));
+  EXPECT_TRUE(IsSameOrDescendantProcess(one.process.Id(), GetCurrentProcessId()));
+  EXPECT_FALSE(IsSameOrDescendantProcess(GetCurrentProcessId(), one.process.Id()));
+  EXPECT_FALSE(IsSameOrDescendantProcess(other.process.Id(), one.process.Id()));
+}
+
 TEST(Driver, FindsTheWindowOfAProgramThatRelaunchedItself) {
   Target first{TestProcess::Start(TargetCommand(u"--relaunch")), nullptr};
   EXPECT_EQ(first.process.WaitForExitCode(), 0u);
-  const HWND window = WaitForTopWindow({kTargetClass, u"Driver Target", 0});
-  EXPECT_EQ(FindTopWindow({kTargetClass, {}, first.process.Id()}), nullptr);
+  // The copy's window counts as the first process's, although the first has ended.
+  const HWND window = WaitForTopWindow({kTargetClass, u"Driver Target", first.process.Id()});
   const TestProcess second = TestProcess::Open(WindowProcessId(window));
   EXPECT_NE(second.Id(), first.process.Id());
   SendClose(window);

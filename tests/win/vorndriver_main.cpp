@@ -18,8 +18,9 @@ using namespace setup::test;
 
 constexpr char kUsage[] =
     "usage: vorndriver COMMAND [OPTIONS]\n"
-    "  run CMDLINE [--dir D] [--wait-window CLASS] [--title T] [--any-process]\n"
-    "                                 start a program, wait for its window, print its process id\n"
+    "  run CMDLINE [--dir D] [--wait-window CLASS] [--title T] [--wait]\n"
+    "                                 start a program, wait for its window, print its process id;\n"
+    "                                 with --wait, then wait for it to end and print its exit code\n"
     "  wait-window WINDOW             print the window's handle\n"
     "  text WINDOW [CHILD] [--expect TEXT]\n"
     "                                 print the window's text, or each visible child's (--child) text;\n"
@@ -28,11 +29,12 @@ constexpr char kUsage[] =
     "  click WINDOW (--button CAPTION | --id N)\n"
     "  set-text WINDOW CHILD --value TEXT\n"
     "  select WINDOW CHILD (--item TEXT | --item-index N)\n"
-    "  answer --caption TITLE [--class C] [--pid P] (--button CAPTION | --id N) [--print-text]\n"
+    "  answer --caption TITLE [--class C] PROCESS (--button CAPTION | --id N) [--print-text]\n"
     "  close WINDOW                   ask the window to close\n"
     "  screenshot WINDOW OUT.png\n"
     "  wait-exit PID                  wait for a process to end, print its exit code\n"
-    "WINDOW: [--class C] [--title T] [--pid P]   CHILD: --child CLASS [--index N] | --id N\n"
+    "WINDOW: [--class C] [--title T] PROCESS   CHILD: --child CLASS [--index N] | --id N\n"
+    "PROCESS: --pid P (the process and the processes it started) | --any-process\n"
     "Every wait ends after --timeout S seconds (default 10).\n"
     "Exit codes: 0 done, 1 timed out, not found or refused, 2 usage.\n";
 
@@ -40,7 +42,7 @@ struct UsageError {
   std::string message;
 };
 
-const std::vector<String> kFlags = {u"--print-text", u"--any-process"};
+const std::vector<String> kFlags = {u"--print-text", u"--any-process", u"--wait"};
 const std::vector<String> kValued = {u"--class",       u"--title",      u"--pid",    u"--timeout", u"--dir",
                                      u"--wait-window", u"--child",      u"--index",  u"--id",      u"--value",
                                      u"--item",        u"--item-index", u"--button", u"--caption", u"--expect"};
@@ -104,12 +106,20 @@ void Print(const String& text) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
 }
 
+// Scripts act only on the windows of the programs they started, unless they say otherwise.
+WindowSpec Scoped(WindowSpec spec, const Args& args) {
+  spec.process_id = static_cast<DWORD>(args.Int(u"--pid"));
+  spec.any_process = args.Has(u"--any-process");
+  if (!spec.process_id && !spec.any_process) throw UsageError{"name the process with --pid P, or say --any-process"};
+  if (spec.process_id && spec.any_process) throw UsageError{"--pid and --any-process exclude each other"};
+  return spec;
+}
+
 WindowSpec Window(const Args& args) {
-  WindowSpec spec{args.Get(u"--class"), args.Get(u"--title"), static_cast<DWORD>(args.Int(u"--pid"))};
-  if (spec.class_name.empty() && spec.title.empty() && !spec.process_id) {
+  if (!args.Has(u"--class") && !args.Has(u"--title") && !args.Has(u"--pid")) {
     throw UsageError{"name the window with --class, --title or --pid"};
   }
-  return spec;
+  return Scoped({args.Get(u"--class"), args.Get(u"--title")}, args);
 }
 
 HWND WaitWindow(const Args& args) { return WaitForTopWindow(Window(args), args.Wait()); }
@@ -135,16 +145,23 @@ HWND Child(const Args& args, HWND window) {
                                  {args.Get(u"--child"), args.Int(u"--index"), DescribeWindowTree(window)}));
 }
 
+// With --wait the driver stays to the end, so that a script learns both the process id (to scope its
+// look-ups) and the exit code; the process is ended with the driver, e.g. when the script times out.
 int Run(const Args& args) {
   if (args.positional.size() != 2) throw UsageError{"run takes one command line"};
+  if (args.Has(u"--pid") || args.Has(u"--any-process")) throw UsageError{"run looks for its own program's windows"};
   const Timeout timeout = args.Wait();
   TestProcess process = TestProcess::Start(args.positional[1], args.Get(u"--dir"));
-  if (args.Has(u"--wait-window") || args.Has(u"--title")) {
-    const DWORD owner = args.Has(u"--any-process") ? 0 : process.Id();
-    WaitForTopWindow({args.Get(u"--wait-window"), args.Get(u"--title"), owner}, timeout);
-  }
-  process.Detach();
   Print(dux::IntToStr(process.Id()));
+  std::fflush(stdout);
+  if (args.Has(u"--wait-window") || args.Has(u"--title")) {
+    WaitForTopWindow({args.Get(u"--wait-window"), args.Get(u"--title"), process.Id()}, timeout);
+  }
+  if (!args.Has(u"--wait")) {
+    process.Detach();
+    return 0;
+  }
+  Print(dux::IntToStr(process.WaitForExitCode(timeout)));
   return 0;
 }
 
@@ -193,8 +210,7 @@ int Select(const Args& args) {
 }
 
 int Answer(const Args& args) {
-  WindowSpec spec = DialogSpec(args.Get(u"--caption", args.Get(u"--title")), static_cast<DWORD>(args.Int(u"--pid")),
-                               args.Get(u"--class", u"#32770"));
+  const WindowSpec spec = Scoped(DialogSpec(args.Get(u"--caption", args.Get(u"--title")), 0, args.Get(u"--class", u"#32770")), args);
   if (spec.title.empty()) throw UsageError{"answer needs --caption TITLE"};
   if (!args.Has(u"--button") && !args.Has(u"--id")) throw UsageError{"answer needs --button CAPTION or --id N"};
   const String text = args.Has(u"--button") ? AnswerDialog(spec, StringView(args.Get(u"--button")), args.Wait())

@@ -1,6 +1,9 @@
 #include "tests/win/window_driver.h"
 
+#include <tlhelp32.h>
+
 #include <thread>
+#include <unordered_map>
 
 #include "dux/case_map.h"
 #include "dux/format.h"
@@ -37,7 +40,7 @@ String DescribeSpec(const WindowSpec& spec) {
   String text = u"window";
   if (!spec.class_name.empty()) text += u" of class \"" + spec.class_name + u"\"";
   if (!spec.title.empty()) text += u" titled \"" + spec.title + u"\"";
-  if (spec.process_id) text += Format(u" of process %d", {spec.process_id});
+  if (spec.process_id) text += Format(u" of process %d or a process it started", {spec.process_id});
   return text;
 }
 
@@ -75,9 +78,36 @@ void RequireUsable(HWND control, StringView what) {
   }
 }
 
+// Every process's parent, as one snapshot.
+std::unordered_map<DWORD, DWORD> ParentProcesses() {
+  std::unordered_map<DWORD, DWORD> parents;
+  dux::win::UniqueHFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));  // INVALID_HANDLE_VALUE on failure
+  if (!snapshot) return parents;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    parents[entry.th32ProcessID] = entry.th32ParentProcessID;
+  }
+  return parents;
+}
+
+bool IsSameOrDescendant(DWORD process_id, DWORD ancestor, const std::unordered_map<DWORD, DWORD>& parents) {
+  // The depth bound guards against a cycle through a reused process id.
+  for (int depth = 0; depth < 64 && process_id; ++depth) {
+    if (process_id == ancestor) return true;
+    const auto parent = parents.find(process_id);
+    if (parent == parents.end() || parent->second == process_id) return false;
+    process_id = parent->second;
+  }
+  return false;
+}
+
+// For error messages: every visible top-level window, whoever owns it.
 String VisibleTopWindows() {
   String list;
-  for (HWND w : FindTopWindows({})) {
+  WindowSpec all;
+  all.any_process = true;
+  for (HWND w : FindTopWindows(all)) {
     list += Format(u"\r\n  %s, process %d", {Describe(w), WindowProcessId(w)});
   }
   return list.empty() ? u" none" : list;
@@ -89,7 +119,14 @@ WindowSpec DialogSpec(StringView title, DWORD process_id, StringView class_name)
   return WindowSpec{String(class_name), String(title), process_id};
 }
 
+bool IsSameOrDescendantProcess(DWORD process_id, DWORD ancestor) {
+  return IsSameOrDescendant(process_id, ancestor, ParentProcesses());
+}
+
 std::vector<HWND> FindTopWindows(const WindowSpec& spec) {
+  if (!spec.process_id && !spec.any_process) {
+    throw EDriverError(u"Name the process whose windows to look for, or ask for any process");
+  }
   std::vector<HWND> all;
   EnumWindows(
       [](HWND w, LPARAM list) -> BOOL {
@@ -97,10 +134,11 @@ std::vector<HWND> FindTopWindows(const WindowSpec& spec) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&all));
+  const auto parents = spec.process_id ? ParentProcesses() : std::unordered_map<DWORD, DWORD>{};
   std::vector<HWND> found;
   for (HWND w : all) {
     if (!IsWindowVisible(w)) continue;
-    if (spec.process_id && WindowProcessId(w) != spec.process_id) continue;
+    if (spec.process_id && !IsSameOrDescendant(WindowProcessId(w), spec.process_id, parents)) continue;
     if (!spec.class_name.empty() && !dux::SameText(WindowClass(w), spec.class_name)) continue;
     if (!spec.title.empty() && TryWindowText(w) != spec.title) continue;
     found.push_back(w);

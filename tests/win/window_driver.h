@@ -17,17 +17,28 @@
 
 namespace setup::test {
 
-// Which top-level windows to look for. Empty fields match anything.
+// Which top-level windows to look for. Empty class and title match anything.
+//
+// A test looks only at the windows of the programs it started: `process_id` names the process under test,
+// and the windows of the processes it started count as its own (a program that relaunched itself, the
+// uninstaller's temporary copy). The chain is followed through process ids the system still reports, so a
+// grandchild whose parent has ended is not found. A look-up without a process is refused unless the caller
+// asks for `any_process`.
 struct WindowSpec {
-  String class_name;     // the registered class name, e.g. u"#32770"; compared ignoring case
-  String title;          // the exact window text
-  DWORD process_id = 0;  // 0: any process, e.g. after a program has relaunched itself
+  String class_name;  // the registered class name, e.g. u"#32770"; compared ignoring case
+  String title;       // the exact window text
+  DWORD process_id = 0;
+  bool any_process = false;
 };
 
 // A message box or another dialog: `class_name` "#32770" unless the caller names an in-house dialog class.
-WindowSpec DialogSpec(StringView title, DWORD process_id = 0, StringView class_name = u"#32770");
+WindowSpec DialogSpec(StringView title, DWORD process_id, StringView class_name = u"#32770");
 
-// Visible top-level windows that match, topmost first.
+// Whether `process_id` is `ancestor` or was started by it, directly or through processes still known.
+bool IsSameOrDescendantProcess(DWORD process_id, DWORD ancestor);
+
+// Visible top-level windows that match, topmost first. Raises EDriverError for a spec without a process
+// that does not ask for any process.
 std::vector<HWND> FindTopWindows(const WindowSpec& spec);
 HWND FindTopWindow(const WindowSpec& spec);  // nullptr when none
 // Raises EDriverTimeout, listing the visible top-level windows, when none matches within `timeout`.

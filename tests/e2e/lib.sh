@@ -1,0 +1,291 @@
+# The helpers of the end-to-end scenarios (scenarios.sh): running Setup.exe and its uninstaller as a user
+# would, answering and reading their windows through vorndriver, and checking what they leave behind.
+#
+# A scenario runs under tests/wine/wine-run.sh: WINEPREFIX and DISPLAY are its own, so it may look at every
+# file and wait for every process of the prefix. Windows are looked up only among the processes it started
+# (SETUP_PID and what that started). ctest passes the programs and packages in the environment
+# (tests/e2e/CMakeLists.txt).
+
+fail() {
+  echo "FAIL [$scenario]: $*" >&2
+  exit 1
+}
+
+[ -n "${VORN_WINE_RUN_PRIVATE:-}" ] && [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ] ||
+  fail "run me through tests/wine/wine-run.sh, which gives me a prefix and a display of my own"
+readonly prefix=$WINEPREFIX
+
+drv() { wine "$VORNDRIVER" "$@"; }
+
+# win_path PATH: the Windows path of a path of this machine (C: is the prefix's drive_c, Z: the root).
+win_path() {
+  local path=$1
+  case $path in
+    "$prefix"/drive_c/*) path="C:/${path#"$prefix"/drive_c/}" ;;
+    /*) path="Z:$path" ;;
+  esac
+  printf '%s' "${path//\//\\}"
+}
+
+# command_line PROGRAM ARGUMENTS...: a Windows command line, the program as a Windows path; arguments with
+# blanks are quoted.
+command_line() {
+  local line arg
+  line="\"$(win_path "$1")\""
+  shift
+  for arg in "$@"; do
+    [[ $arg == *' '* || -z $arg ]] && arg="\"$arg\""
+    line+=" $arg"
+  done
+  printf '%s' "$line"
+}
+
+# start_command COMMAND_LINE: starts a program as the user would, exactly with this command line. SETUP_PID
+# is its Windows process id: look-ups with --pid "$SETUP_PID" (or `drive`) see its windows and those of the
+# processes it starts.
+started=0
+start_command() {
+  started=$((started + 1))
+  SETUP_OUT=$prefix/.started.$started
+  drv run "$1" --wait --timeout 240 >"$SETUP_OUT" 2>&1 &
+  SETUP_JOB=$!
+  SETUP_PID=""
+  while [ -z "$SETUP_PID" ]; do
+    SETUP_PID=$(head -n 1 "$SETUP_OUT" | tr -d '\r')
+    [ -n "$SETUP_PID" ] || kill -0 "$SETUP_JOB" 2>/dev/null || fail "cannot start $1: $(cat "$SETUP_OUT")"
+    sleep 0.05
+  done
+  [[ $SETUP_PID =~ ^[0-9]+$ ]] || fail "cannot start $1: $(cat "$SETUP_OUT")"
+}
+
+# start_setup PROGRAM ARGUMENTS...: starts a program of this machine's file system with these arguments.
+start_setup() { start_command "$(command_line "$@")"; }
+
+# drive COMMAND OPTIONS...: vorndriver on the windows of the started program, e.g.
+# `drive click --class TSetupLanguageDialog --button OK`.
+drive() {
+  local command=$1
+  shift
+  drv "$command" --pid "$SETUP_PID" "$@"
+}
+
+# screenshot NAME WINDOW-OPTIONS...: saves the started program's window as $E2E_SCREENS/NAME.png.
+screenshot() {
+  local name=$1
+  shift
+  mkdir -p "$(dirname "$E2E_SCREENS/$name")"
+  drive screenshot "$@" "$(win_path "$E2E_SCREENS/$name.png")" || fail "no screenshot $name"
+}
+
+# Waits for the started program to end: EXIT_CODE is its exit code.
+wait_exit() {
+  wait "$SETUP_JOB" || fail "$(basename "$SETUP_OUT"): the program did not end: $(cat "$SETUP_OUT")"
+  EXIT_CODE=$(sed -n 2p "$SETUP_OUT" | tr -d '\r')
+  [[ $EXIT_CODE =~ ^[0-9]+$ ]] || fail "no exit code: $(cat "$SETUP_OUT")"
+}
+
+# Waits for the started program and every other process of the prefix; EXIT_CODE is the program's.
+wait_setup() {
+  wait_exit
+  timeout 60 wineserver -w || fail "processes of the prefix still run after the program ended"
+}
+
+# Answers the "Setup" box with OK and prints its text.
+answer_setup_box() {
+  drive answer --caption Setup --button OK --print-text --timeout 120 || fail "no \"Setup\" box appeared"
+}
+
+expect_code() {
+  [ "$1" = "$2" ] || fail "exit code $1, expected $2"
+}
+
+expect_text() {
+  local text=$1
+  shift
+  for part in "$@"; do
+    grep -qF -- "$part" <<<"$text" || fail "the box says: $text"$'\n'"expected: $part"
+  done
+}
+
+# expect_box CODE TEXT... -- PROGRAM ARGUMENTS...: the program ends in the "Setup" box holding every TEXT
+# and then with exit code CODE.
+expect_box() {
+  local code=$1 texts=()
+  shift
+  while [ "$1" != "--" ]; do
+    texts+=("$1")
+    shift
+  done
+  shift
+  start_setup "$@"
+  local text
+  text=$(answer_setup_box)
+  expect_text "$text" "${texts[@]}"
+  wait_setup
+  expect_code "$EXIT_CODE" "$code"
+  echo "ok: \"$(head -n 1 <<<"$text" | tr -d '\r')\", exit code $code"
+}
+
+# corrupt_copy SOURCE TARGET PACKAGE OFFSET: copies SOURCE with one byte inverted, OFFSET bytes into the
+# place where PACKAGE's bytes lie in it (into SOURCE itself when PACKAGE is empty).
+corrupt_copy() {
+  perl -e '
+    my ($source, $target, $package, $offset) = @ARGV;
+    local $/;
+    open(my $in, "<:raw", $source) or die "$source: $!\n";
+    my $data = <$in>;
+    my $at = 0;
+    if ($package ne "") {
+      open(my $p, "<:raw", $package) or die "$package: $!\n";
+      $at = index($data, <$p>);
+      die "$package is not inside $source\n" if $at < 0;
+    }
+    $at += $offset;
+    substr($data, $at, 1) = chr(ord(substr($data, $at, 1)) ^ 0xFF);
+    open(my $out, ">:raw", $target) or die "$target: $!\n";
+    print $out $data;
+  ' "$@"
+}
+
+# The package header's checksum (bytes 4 to 7): a body that unpacks but does not match it.
+readonly kChecksumOffset=4
+
+# What the sample release installs for the English family, in the install script's order: installed path
+# = name in the product package. Uninstall.ini lists these, then Uninstall.dat and Uninstall.exe.
+readonly kComponents=(
+  'VORN.exe=VORN.exe'
+  'History.txt=History.txt'
+  'Readme.txt=Readme\EN\Readme.txt'
+  'Icons\audio.ico=Icons\audio.ico'
+  'Icons\video.ico=Icons\video.ico'
+  'Skins\Default\skin.ini=Skins\Default\skin.ini'
+  'System\Data\genres.txt=System\Data\genres.txt'
+  'System\Encoders\encoders.ini=System\Encoders\encoders.ini')
+readonly kUninstallKey='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VORN'
+readonly kDefaultFolder="$prefix/drive_c/Program Files/VORN"
+
+unix_path() { printf '%s' "${1//\\//}"; }
+
+installed_names() {
+  local entry
+  for entry in "${kComponents[@]}"; do echo "${entry%%=*}"; done
+  printf '%s\n' Uninstall.dat Uninstall.exe
+}
+
+# Waits for every process of the prefix to end; a "Setup" box that keeps one alive is read into the failure.
+settle() {
+  timeout 60 wineserver -w && return
+  fail "processes of the prefix still run after 60 s; a \"Setup\" box: $(
+    drive answer --caption Setup --button OK --print-text --timeout 2 2>&1)"
+}
+
+# run_silent CODE PROGRAM ARGUMENTS...: a run that shows no window unless it fails (then its "Setup" box is
+# answered, so that the run ends at once, and its text goes into the failure). Ends when every process of
+# the prefix has ended, the program with exit code CODE.
+run_silent() {
+  local code=$1 box=""
+  shift
+  start_setup "$@"
+  while [ -z "$box" ] && kill -0 "$SETUP_JOB" 2>/dev/null; do
+    box=$(drive answer --caption Setup --button OK --print-text --timeout 1 2>/dev/null) || box=""
+  done
+  wait_exit
+  settle
+  [ "$EXIT_CODE" = "$code" ] || fail "$(basename "$1") ended with $EXIT_CODE, expected $code; its box: ${box:-none}"
+}
+
+install_silently() { run_silent 0 "$SETUP_EXE" "$@"; }
+
+# utf16_text FILE: the text of a UTF-16 LE file with its byte-order mark, as UTF-8 without CR.
+utf16_text() {
+  [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' \n')" = fffe ] || fail "$1 is not UTF-16 LE with a byte-order mark"
+  iconv -f UTF-16LE -t UTF-8 "$1" | sed '1s/^\xef\xbb\xbf//' | tr -d '\r'
+}
+
+# ini_section TEXT SECTION: the section's "key=value" lines in file order.
+ini_section() {
+  awk -v want="[$2]" 'tolower($0) == tolower(want) { on = 1; next } /^\[/ { on = 0 } on && NF' <<<"$1"
+}
+
+# ini_value TEXT SECTION KEY
+ini_value() {
+  ini_section "$1" "$2" | awk -F= -v key="$3" 'tolower($1) == tolower(key) { sub(/^[^=]*=/, ""); print; exit }'
+}
+
+# The installed files are the packaged ones, and Uninstall.exe is a copy of the program that installed.
+check_files() {
+  local dest=$1 packaged=$prefix/.packaged entry
+  [ -d "$packaged" ] || "$VORNPACK" --key "$PACKAGE_KEY" extract "$PRODUCT_PKG" -o "$packaged" >/dev/null ||
+    fail "cannot unpack $PRODUCT_PKG"
+  for entry in "${kComponents[@]}"; do
+    cmp -s "$dest/$(unix_path "${entry%%=*}")" "$packaged/$(unix_path "${entry#*=}")" ||
+      fail "${entry%%=*} is missing or differs from the package's ${entry#*=}"
+  done
+  cmp -s "$dest/Uninstall.exe" "$SETUP_EXE" || fail "Uninstall.exe is not a copy of Setup.exe"
+}
+
+# Uninstall.dat holds only Uninstall.ini, which lists every installed file relative to the program folder.
+check_uninstall_data() {
+  local dat=$1/Uninstall.dat names i=0 name text
+  "$VORNPACK" --key "$PACKAGE_KEY" verify "$dat" >/dev/null || fail "Uninstall.dat does not verify"
+  names=$("$VORNPACK" --key "$PACKAGE_KEY" list "$dat" | awk 'NR > 1 && $1 ~ /^[0-9]+$/ && $2 ~ /^[0-9]+$/ { print $3 }')
+  [ "$names" = Uninstall.ini ] || fail "Uninstall.dat holds: $names"
+  "$VORNPACK" --key "$PACKAGE_KEY" cat "$dat" Uninstall.ini >"$prefix/.uninstall.ini" || fail "cannot read Uninstall.ini"
+  text=$(utf16_text "$prefix/.uninstall.ini")
+  while read -r name; do
+    [ "$(ini_value "$text" Uninstall "$i")" = "$name" ] || fail "Uninstall.ini entry $i is not $name:"$'\n'"$text"
+    i=$((i + 1))
+  done < <(installed_names)
+  [ "$(ini_value "$text" Uninstall Count)" = "$i" ] || fail "Uninstall.ini has no Count=$i:"$'\n'"$text"
+  UNINSTALL_INI=$text
+}
+
+# check_config FOLDER USERMODE: VORN.ini ends with its System section, exactly these keys in this order.
+check_config() {
+  local text system
+  text=$(utf16_text "$1/VORN.ini")
+  system=$(ini_section "$text" System)
+  grep -qxE '\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}' <<<"$(ini_value "$text" System ID)" ||
+    fail "VORN.ini has no new GUID as its ID:"$'\n'"$text"
+  [ "$(sed 's/=.*//' <<<"$system" | tr '\n' ' ')" = "ID DefaultLang UserMode Version " ] &&
+    [ "$(ini_value "$text" System DefaultLang)" = English.lng ] &&
+    [ "$(ini_value "$text" System UserMode)" = "$2" ] &&
+    [ "$(ini_value "$text" System Version)" = 5402 ] &&
+    [ "$(grep '^\[' <<<"$text" | tail -n 1)" = "[System]" ] ||
+    fail "VORN.ini, expected UserMode=$2:"$'\n'"$text"
+  CONFIG=$text
+}
+
+# reg_values KEY [/reg:32]: the key's values as "name=data" lines; fails when the key does not exist.
+reg_values() {
+  local out
+  out=$(wine reg query "$@" 2>/dev/null) || return 1
+  tr -d '\r' <<<"$out" | awk -F'    ' 'NF >= 4 { v = $4; for (i = 5; i <= NF; i++) v = v FS $i; print $2 "=" v }'
+}
+
+# check_uninstall_entry FOLDER: the entry names the uninstaller in FOLDER (a Windows path), in the native
+# view only.
+check_uninstall_entry() {
+  local values expected
+  values=$(reg_values "$kUninstallKey") || fail "no uninstall entry"
+  expected=$(printf '%s\n' "NoModify=0x1" "NoRepair=0x1" "DisplayIcon=$1\\Uninstall.exe" "DisplayName=VORN" \
+    "DisplayVersion=5.40.0.5402" "InstallPath=$1\\" "Publisher=VORN Software" \
+    "UninstallString=\"$1\\Uninstall.exe\"" "URLInfoAbout=https://vorn.example.com/")
+  [ "$(grep -v '^InstallDate=' <<<"$values" | sort)" = "$(sort <<<"$expected")" ] &&
+    grep -qxE 'InstallDate=[0-9]{8}' <<<"$values" || fail "the uninstall entry holds:"$'\n'"$values"
+  ! reg_values "$kUninstallKey" /reg:32 >/dev/null || fail "an uninstall entry in the 32-bit view"
+}
+
+check_no_uninstall_entry() {
+  ! reg_values "$kUninstallKey" >/dev/null && ! reg_values "$kUninstallKey" /reg:32 >/dev/null ||
+    fail "an uninstall entry exists"
+}
+
+# check_installed FOLDER WINDOWS_FOLDER: a complete per-user installation in FOLDER.
+check_installed() {
+  check_files "$1"
+  check_uninstall_data "$1"
+  check_config "$1" 1
+  check_uninstall_entry "$2"
+}
+

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Runs one command alone under Wine: its own copy of a booted template prefix, its own wineserver and its
+# own X display, all removed afterwards. Every Windows test program (as the win64 build's
+# CMAKE_CROSSCOMPILING_EMULATOR) and every end-to-end scenario runs through it, so tests run side by side
+# without seeing each other's windows, processes, temporary files or pending renames.
+#
+# Usage: wine-run.sh [--template DIR] [--timeout SECONDS] COMMAND [ARGUMENTS...]
+#        wine-run.sh [--template DIR] --boot      only boot the template (once; later calls return at once)
+#   A COMMAND ending in .exe runs through wine; anything else (a script) runs as it is, with WINEPREFIX and
+#   DISPLAY naming the private prefix and display.
+#   --template  the booted prefix to copy, booted here on first use (default: $VORN_WINE_TEMPLATE, else
+#               build/win64/wine-template); its runs live beside it in wine-runs/.
+#   --timeout   the command is ended after this many seconds (default: $VORN_WINE_TIMEOUT, else 280,
+#               under ctest's 300 so that this script still cleans up).
+# Exit code: the command's; 124 when it timed out.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+template=${VORN_WINE_TEMPLATE:-$here/../../build/win64/wine-template}
+limit=${VORN_WINE_TIMEOUT:-280}
+boot_only=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --template) template=$2; shift 2 ;;
+    --timeout) limit=$2; shift 2 ;;
+    --boot) boot_only=1; shift ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || [ -n "$boot_only" ] || { echo "usage: wine-run.sh [--template DIR] [--timeout SECONDS] COMMAND [ARGUMENTS...]" >&2; exit 2; }
+mkdir -p "$(dirname "$template")"
+template=$(cd "$(dirname "$template")" && pwd)/$(basename "$template")
+runs=$(dirname "$template")/wine-runs
+
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# The wineserver keeps a socket folder per prefix under /tmp/.wine-UID, named after the prefix folder's device
+# and inode; it outlives the server.
+server_folder() {
+  local dev ino
+  read -r dev ino < <(stat -c '%d %i' "$1" 2>/dev/null) || return 1
+  printf '%s/.wine-%s/server-%x-%x' "${TMPDIR:-/tmp}" "$(id -u)" "$dev" "$ino"
+}
+
+# Ends what a run left (its processes, its wineserver, its display) and removes it.
+remove_run() {
+  local run=$1 xvfb folder
+  if [ -d "$run/prefix" ]; then
+    folder=$(server_folder "$run/prefix")
+    WINEPREFIX=$run/prefix wineserver -k >/dev/null 2>&1
+    [ -n "$folder" ] && rm -rf "$folder"
+  fi
+  xvfb=$(cat "$run/xvfb.pid" 2>/dev/null) && kill "$xvfb" 2>/dev/null
+  rm -rf "$run"
+}
+
+# Runs whose owner was killed (a ctest timeout sends SIGKILL) are removed by the next run.
+sweep_stale_runs() {
+  local run owner
+  for run in "$runs"/run.*; do
+    [ -d "$run" ] || continue
+    owner=$(cat "$run/owner" 2>/dev/null) || owner=""
+    if [ -z "$owner" ] || ! kill -0 "$owner" 2>/dev/null; then
+      # A run being set up has no owner file yet: leave young ones alone.
+      [ -z "$owner" ] && [ -n "$(find "$run" -maxdepth 0 -mmin -1)" ] && continue
+      remove_run "$run"
+    fi
+  done
+}
+
+# Boots the template once per build tree. Without a window manager, unmanaged windows close at once instead
+# of after Wine's two-second wait.
+readonly kLinkedFiles='.*\.(dll|exe|drv|sys|ocx|tlb|msstyles|acm|cpl|ax|nls|ds|tsp|mui)'
+boot_template() {
+  (
+    flock 9
+    [ -f "$template/.booted" ] && exit 0
+    rm -rf "$template"
+    mkdir -p "$template"
+    export WINEPREFIX=$template
+    wineboot -i >/dev/null 2>&1 && wineserver -w &&
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 && wineserver -w ||
+      { echo "wine-run.sh: cannot boot a Wine prefix in $template" >&2; exit 1; }
+    # Programs and libraries are nearly all of a prefix's bytes and are never written: runs link them.
+    (cd "$template" && find . -type f -regextype posix-extended -iregex "$kLinkedFiles" -print0) >"$template.linked"
+    tr '\0' '\n' <"$template.linked" >"$template.copied-apart"
+    touch "$template/.booted"
+  ) 9>"$template.lock"
+}
+
+# A run's prefix: hard links to the template's programs and libraries, copies of everything else (the
+# registry, the users' folders, settings files that Wine rewrites in place).
+copy_template() {
+  local target=$1
+  mkdir -p "$target"
+  tar -C "$template" --no-wildcards --exclude-from="$template.copied-apart" -cf - . | tar -C "$target" -xf - &&
+    (cd "$template" && xargs -0 -a "$template.linked" cp -l --parents -t "$target")
+}
+
+# A run that wrote into a linked file changed the template under every later run: it fails, and the next run
+# boots a new template.
+check_template_untouched() {
+  local changed
+  changed=$(find "$template" -type f -newer "$template/.booted" -print -quit)
+  [ -z "$changed" ] && return 0
+  echo "wine-run.sh: this run wrote into ${changed#"$template/"}, which every run shares; write to a copy" >&2
+  rm -f "$template/.booted"
+  return 1
+}
+
+boot_template || exit 1
+[ -n "$boot_only" ] && exit 0
+mkdir -p "$runs"
+sweep_stale_runs
+run=$(mktemp -d "$runs/run.XXXXXX")
+echo $$ >"$run/owner"
+child=""
+cleanup() {
+  # timeout passes the signal on to the command; the wineserver's end takes every Windows process with it.
+  [ -n "$child" ] && kill "$child" 2>/dev/null
+  remove_run "$run"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+copy_template "$run/prefix" || { echo "wine-run.sh: cannot copy $template" >&2; exit 1; }
+export WINEPREFIX=$run/prefix VORN_WINE_RUN_PRIVATE=1
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run/display" >/dev/null 2>&1 &
+echo $! >"$run/xvfb.pid"
+for _ in $(seq 200); do
+  [ -s "$run/display" ] && break
+  sleep 0.05
+done
+[ -s "$run/display" ] || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$run/display")
+
+command=("$@")
+[[ $1 == *.[eE][xX][eE] ]] && command=(wine "$@")
+# In the background, so that a signal to this script is handled at once and cleans up.
+timeout --kill-after=5 "$limit" "${command[@]}" &
+child=$!
+wait "$child"
+code=$?
+child=""
+WINEPREFIX=$run/prefix wineserver -k >/dev/null 2>&1  # nothing may write through a link any more
+check_template_untouched || [ $code != 0 ] || code=1
+[ $code = 124 ] && echo "wine-run.sh: $* ran longer than $limit s" >&2
+exit $code
