@@ -51,6 +51,7 @@ host_vornpack=$root/build/native/tools/vornpack/vornpack
 step wine-boot tests/wine/wine-run.sh --template "$root/build/win64/wine-template" --boot || failed+=(wine-boot)
 jobs=${WIN64_JOBS:-$(nproc)}
 suite win64
+tests/wine/wine-run.sh --template "$root/build/win64/wine-template" --sweep  # runs that ctest killed
 
 configure_args=()
 echo "== fuzz"

@@ -47,6 +47,7 @@ started=0
 start_command() {
   started=$((started + 1))
   SETUP_OUT=$prefix/.started.$started
+  : >"$SETUP_OUT"  # before the background job opens it, so that it can be read at once
   drv run "$1" --wait --timeout 240 >"$SETUP_OUT" 2>&1 &
   SETUP_JOB=$!
   SETUP_PID=""

@@ -6,6 +6,7 @@
 #
 # Usage: wine-run.sh [--template DIR] [--timeout SECONDS] COMMAND [ARGUMENTS...]
 #        wine-run.sh [--template DIR] --boot      only boot the template (once; later calls return at once)
+#        wine-run.sh [--template DIR] --sweep     only remove what runs that were killed left behind
 #   A COMMAND ending in .exe runs through wine; anything else (a script) runs as it is, with WINEPREFIX and
 #   DISPLAY naming the private prefix and display.
 #   --template  the booted prefix to copy, booted here on first use (default: $VORN_WINE_TEMPLATE, else
@@ -19,16 +20,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 template=${VORN_WINE_TEMPLATE:-$here/../../build/win64/wine-template}
 limit=${VORN_WINE_TIMEOUT:-280}
 boot_only=""
+sweep_only=""
 while [ $# -gt 0 ]; do
   case $1 in
     --template) template=$2; shift 2 ;;
     --timeout) limit=$2; shift 2 ;;
     --boot) boot_only=1; shift ;;
+    --sweep) sweep_only=1; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || [ -n "$boot_only" ] || { echo "usage: wine-run.sh [--template DIR] [--timeout SECONDS] COMMAND [ARGUMENTS...]" >&2; exit 2; }
+[ $# -gt 0 ] || [ -n "$boot_only$sweep_only" ] || { echo "usage: wine-run.sh [--template DIR] [--timeout SECONDS] COMMAND [ARGUMENTS...]" >&2; exit 2; }
 mkdir -p "$(dirname "$template")"
 template=$(cd "$(dirname "$template")" && pwd)/$(basename "$template")
 runs=$(dirname "$template")/wine-runs
@@ -46,7 +49,9 @@ server_folder() {
 
 # Ends what a run left (its processes, its wineserver, its display) and removes it.
 remove_run() {
-  local run=$1 xvfb folder
+  local run=$1 xvfb folder command
+  # timeout leads a process group of its own: the command and everything it started.
+  command=$(cat "$run/command.pid" 2>/dev/null) && kill -- -"$command" 2>/dev/null
   if [ -d "$run/prefix" ]; then
     folder=$(server_folder "$run/prefix")
     WINEPREFIX=$run/prefix wineserver -k >/dev/null 2>&1
@@ -94,6 +99,8 @@ boot_template() {
 # registry, the users' folders, settings files that Wine rewrites in place).
 copy_template() {
   local target=$1
+  flock -s 9
+  [ -f "$template/.booted" ] || return 1
   mkdir -p "$target"
   tar -C "$template" --no-wildcards --exclude-from="$template.copied-apart" -cf - . | tar -C "$target" -xf - &&
     (cd "$template" && xargs -0 -a "$template.linked" cp -l --parents -t "$target")
@@ -110,23 +117,30 @@ check_template_untouched() {
   return 1
 }
 
-boot_template || exit 1
-[ -n "$boot_only" ] && exit 0
+if [ -n "$boot_only" ]; then
+  boot_template
+  exit
+fi
 mkdir -p "$runs"
 sweep_stale_runs
+[ -n "$sweep_only" ] && exit 0
 run=$(mktemp -d "$runs/run.XXXXXX")
 echo $$ >"$run/owner"
-child=""
-cleanup() {
-  # timeout passes the signal on to the command; the wineserver's end takes every Windows process with it.
-  [ -n "$child" ] && kill "$child" 2>/dev/null
-  remove_run "$run"
-}
+# The wineserver's end takes every Windows process with it.
+cleanup() { remove_run "$run"; }
 trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-copy_template "$run/prefix" || { echo "wine-run.sh: cannot copy $template" >&2; exit 1; }
+# Under a shared lock, so that a template being booted again (after a run wrote into it) is never copied
+# half-way; when it was unbooted in between, boot it again.
+copied=""
+for _ in 1 2 3; do
+  boot_template || exit 1
+  copy_template "$run/prefix" 9<"$template.lock" && copied=1 && break
+  rm -rf "$run/prefix"
+done
+[ -n "$copied" ] || { echo "wine-run.sh: cannot copy $template" >&2; exit 1; }
 export WINEPREFIX=$run/prefix VORN_WINE_RUN_PRIVATE=1
 
 # Xvfb picks a free display itself and writes its number once it accepts clients.
@@ -144,9 +158,10 @@ command=("$@")
 # In the background, so that a signal to this script is handled at once and cleans up.
 timeout --kill-after=5 "$limit" "${command[@]}" &
 child=$!
+echo "$child" >"$run/command.pid"
 wait "$child"
 code=$?
-child=""
+rm -f "$run/command.pid"
 WINEPREFIX=$run/prefix wineserver -k >/dev/null 2>&1  # nothing may write through a link any more
 check_template_untouched || [ $code != 0 ] || code=1
 [ $code = 124 ] && echo "wine-run.sh: $* ran longer than $limit s" >&2
