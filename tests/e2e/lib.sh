@@ -48,15 +48,21 @@ start_command() {
   started=$((started + 1))
   SETUP_OUT=$prefix/.started.$started
   : >"$SETUP_OUT"  # before the background job opens it, so that it can be read at once
-  drv run "$1" --wait --timeout 240 >"$SETUP_OUT" 2>&1 &
+  drv run "$1" --wait --timeout 240 >"$SETUP_OUT" 2>"$SETUP_OUT.err" &
   SETUP_JOB=$!
   SETUP_PID=""
+  local code
   while [ -z "$SETUP_PID" ]; do
     SETUP_PID=$(head -n 1 "$SETUP_OUT" | tr -d '\r')
-    [ -n "$SETUP_PID" ] || kill -0 "$SETUP_JOB" 2>/dev/null || fail "cannot start $1: $(cat "$SETUP_OUT")"
+    if [ -z "$SETUP_PID" ] && ! kill -0 "$SETUP_JOB" 2>/dev/null; then
+      code=0
+      wait "$SETUP_JOB" || code=$?
+      SETUP_PID=$(head -n 1 "$SETUP_OUT" | tr -d '\r')
+      [ -n "$SETUP_PID" ] || fail "cannot start $1 (vorndriver ended with $code): $(cat "$SETUP_OUT" "$SETUP_OUT.err")"
+    fi
     sleep 0.05
   done
-  [[ $SETUP_PID =~ ^[0-9]+$ ]] || fail "cannot start $1: $(cat "$SETUP_OUT")"
+  [[ $SETUP_PID =~ ^[0-9]+$ ]] || fail "cannot start $1: $(cat "$SETUP_OUT" "$SETUP_OUT.err")"
 }
 
 # start_setup PROGRAM ARGUMENTS...: starts a program of this machine's file system with these arguments.
@@ -80,9 +86,9 @@ screenshot() {
 
 # Waits for the started program to end: EXIT_CODE is its exit code.
 wait_exit() {
-  wait "$SETUP_JOB" || fail "$(basename "$SETUP_OUT"): the program did not end: $(cat "$SETUP_OUT")"
+  wait "$SETUP_JOB" || fail "the program did not end: $(cat "$SETUP_OUT" "$SETUP_OUT.err")"
   EXIT_CODE=$(sed -n 2p "$SETUP_OUT" | tr -d '\r')
-  [[ $EXIT_CODE =~ ^[0-9]+$ ]] || fail "no exit code: $(cat "$SETUP_OUT")"
+  [[ $EXIT_CODE =~ ^[0-9]+$ ]] || fail "no exit code: $(cat "$SETUP_OUT" "$SETUP_OUT.err")"
 }
 
 # Waits for the started program and every other process of the prefix; EXIT_CODE is the program's.
