@@ -51,10 +51,11 @@ server_folder() {
 remove_run() {
   local run=$1 xvfb folder command
   # timeout leads a process group of its own: the command and everything it started.
-  command=$(cat "$run/command.pid" 2>/dev/null) && kill -- -"$command" 2>/dev/null
+  command=$(cat "$run/command.pid" 2>/dev/null) && kill -9 -- -"$command" 2>/dev/null
   if [ -d "$run/prefix" ]; then
     folder=$(server_folder "$run/prefix")
     WINEPREFIX=$run/prefix wineserver -k >/dev/null 2>&1
+    WINEPREFIX=$run/prefix timeout 10 wineserver -w >/dev/null 2>&1
     [ -n "$folder" ] && rm -rf "$folder"
   fi
   xvfb=$(cat "$run/xvfb.pid" 2>/dev/null) && kill "$xvfb" 2>/dev/null
@@ -161,8 +162,11 @@ child=$!
 echo "$child" >"$run/command.pid"
 wait "$child"
 code=$?
+# What the command left running (a script's background jobs are in its process group) ends with it, and
+# then every Windows process of the prefix: nothing may write through a link any more.
+kill -9 -- -"$child" 2>/dev/null
 rm -f "$run/command.pid"
-WINEPREFIX=$run/prefix wineserver -k >/dev/null 2>&1  # nothing may write through a link any more
+WINEPREFIX=$run/prefix wineserver -k >/dev/null 2>&1
 check_template_untouched || [ $code != 0 ] || code=1
 [ $code = 124 ] && echo "wine-run.sh: $* ran longer than $limit s" >&2
 exit $code
