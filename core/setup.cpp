@@ -13,6 +13,7 @@
 #include "dux/exception.h"
 #include "dux/format.h"
 #include "dux/ini_file.h"
+#include "dux/path.h"
 #include "dux/string_list.h"
 
 namespace setup {
@@ -24,10 +25,6 @@ std::atomic<TSetup*> g_setupInstance{nullptr};
 // Default of an Actions entry that the user never saw: on only for an
 // unattended update asked to run.
 constexpr TSetupOptions kRunByDefault = SetupOptionBit(soAuto) | SetupOptionBit(soUpdate) | SetupOptionBit(soRun);
-
-bool StartsWithFolder(dux::StringView path, dux::StringView folder) {
-  return !folder.empty() && path.size() >= folder.size() && dux::SameText(path.substr(0, folder.size()), folder);
-}
 
 // The product information's view of the session.
 class TSessionProductContext : public ISetupProductContext {
@@ -188,8 +185,8 @@ bool TSetup::ValidateOptions() {
 }
 
 bool TSetup::IsDestPathInProgramFiles() {
-  return StartsWithFolder(destPath_, resources_->ProgramFilesFolder()) ||
-         StartsWithFolder(destPath_, resources_->ProgramFilesX86Folder());
+  return dux::IsSameOrInsideFolder(destPath_, resources_->ProgramFilesFolder()) ||
+         dux::IsSameOrInsideFolder(destPath_, resources_->ProgramFilesX86Folder());
 }
 
 void TSetup::Run(bool wait) {

@@ -23,9 +23,7 @@ std::vector<const TSetupScriptFile*> SelectComponents(const TSetupScript& script
 }
 
 String UninstallEntryPath(StringView full_path, StringView dest_path) {
-  if (!dest_path.empty() && full_path.size() >= dest_path.size() &&
-      dux::SameText(full_path.substr(0, dest_path.size()), dest_path))
-    return String(full_path.substr(dest_path.size()));
+  if (!dest_path.empty() && dux::StartsText(full_path, dest_path)) return String(full_path.substr(dest_path.size()));
   return String(full_path);
 }
 

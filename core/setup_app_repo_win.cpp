@@ -3,6 +3,7 @@
 #include "core/setup_app_repo.h"
 #include "core/setup_process.h"
 #include "dux/file_system.h"
+#include "dux/path.h"
 #include "dux/win/handle.h"
 #include "dux/win/os_error.h"
 #include "dux/win/registry.h"
@@ -19,11 +20,11 @@ using dux::win::TDUXRegistryKey;
 bool InstallPathFrom(const TDUXRegistryKey& key, String& folder) {
   String value;
   key.ReadString(u"InstallPath", value);
-  folder = WithTrailingBackslash(value);
+  folder = dux::IncludeTrailingDelimiter(value);
   if (dux::DirectoryExists(folder)) return true;
   for (const char16_t* name : {u"UninstallString", u"DisplayIcon"}) {
     key.ReadString(name, value);
-    folder = FolderPart(value);
+    folder = dux::FolderPart(value);
     if (dux::DirectoryExists(folder)) return true;
   }
   return false;
@@ -48,7 +49,7 @@ void TSetupAppRepo::Register(const String& product_name, const String& uninstall
   key.WriteString(u"DisplayName", product_name);
   key.WriteString(u"DisplayVersion", version);
   key.WriteString(u"InstallDate", InstallDate(now.wYear, now.wMonth, now.wDay));
-  key.WriteString(u"InstallPath", FolderPart(uninstaller_path));
+  key.WriteString(u"InstallPath", dux::FolderPart(uninstaller_path));
   key.WriteString(u"Publisher", publisher);
   // Quoted: the system runs this command line, and an unquoted path with blanks ("C:\Program Files\...")
   // would first try C:\Program.exe.

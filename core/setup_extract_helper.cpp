@@ -10,6 +10,7 @@
 #include "dux/case_map.h"
 #include "dux/file_system.h"
 #include "dux/md5.h"
+#include "dux/path.h"
 
 namespace setup {
 namespace {
@@ -64,7 +65,7 @@ String TSetupExtractHelper::ExtractFile(const TSetupScriptFile& entry) {
   ISetupResources& resources = SetupInstance().Resources();
   const String target = resources.ExpandPath(entry.Name);
   try {
-    ForceDir(FolderPart(target));
+    ForceDir(dux::FolderPart(target));
     const std::unique_ptr<dux::TDUXStream> source = resources.GetStream(entry.GetValue());
     std::unique_ptr<dux::TDUXBufferedStream> stream;
     if (CreateTargetStream(target, *source, stream)) {

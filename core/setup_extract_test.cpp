@@ -6,6 +6,7 @@
 #include "core/setup_extract_test_support.h"
 #include "core/setup_process.h"
 #include "dux/ini_file.h"
+#include "dux/path.h"
 #include "dux/string_list.h"
 #include "package/package.h"
 
@@ -80,7 +81,7 @@ TEST_F(ExtractTest, FailuresNameTheTargetAndTheReason) {
   EXPECT_EQ(ErrorOf(Entry(u"$DEST\\missing.dll")),
             Dest() + u"missing.dll\r\nCannot locate \"missing.dll\" file in setup archive");
   EXPECT_FALSE(testing::Exists(Dest() + u"missing.dll"));
-  EXPECT_EQ(ErrorOf(Entry(blocked)), blocked + u"\r\nCannot create folder " + FolderPart(blocked));
+  EXPECT_EQ(ErrorOf(Entry(blocked)), blocked + u"\r\nCannot create folder " + dux::FolderPart(blocked));
 }
 
 #ifndef _WIN32

@@ -4,6 +4,7 @@
 
 #include "dux/case_map.h"
 #include "dux/file_system.h"
+#include "dux/path.h"
 
 namespace setup {
 namespace {
@@ -17,9 +18,7 @@ void SortNames(std::vector<String>& names) {
 
 bool TFileSearchHelper::Skips(StringView folder) const {
   if (exclude_prefix_.empty()) return false;
-  const String path = dux::IncludeTrailingDelimiter(folder);
-  return path.size() >= exclude_prefix_.size() &&
-         dux::SameText(StringView(path).substr(0, exclude_prefix_.size()), exclude_prefix_);
+  return dux::StartsText(dux::IncludeTrailingDelimiter(folder), exclude_prefix_);
 }
 
 void FindFilesWith(const FolderLister& lister, const String& folder, const TFileSearchHelper& filter,

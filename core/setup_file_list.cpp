@@ -5,6 +5,7 @@
 #include "dux/case_map.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
+#include "dux/path.h"
 #include "dux/string_list.h"
 
 namespace setup {
@@ -25,7 +26,7 @@ void TSetupFileList::AddFolder(const String& folder, const String& exclude_prefi
 
 void TSetupFileList::RemoveByName(dux::StringView name) {
   for (size_t i = items_.size(); i-- > 0;) {
-    if (dux::SameText(FileNamePart(items_[i].FileName), name)) items_.erase(items_.begin() + ptrdiff_t(i));
+    if (dux::SameText(dux::FileNamePart(items_[i].FileName), name)) items_.erase(items_.begin() + ptrdiff_t(i));
   }
 }
 

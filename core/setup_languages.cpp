@@ -6,6 +6,7 @@
 #include "dux/case_map.h"
 #include "dux/format.h"
 #include "dux/logical_compare.h"
+#include "dux/path.h"
 
 namespace setup {
 namespace {
@@ -27,7 +28,7 @@ String TSetupLanguages::ExtractFileExt(StringView name) {
 }
 
 String TSetupLanguages::ExtractLanguageName(StringView fileName) {
-  String name = FileNamePart(fileName);
+  String name = dux::FileNamePart(fileName);
   name.resize(name.size() - ExtractFileExt(name).size());
   return name;
 }

@@ -18,24 +18,10 @@ using dux::StringView;
 // The shell opens a text as a URL when it holds "://" or ":\\", or begins with "mailto:" (any case).
 bool IsShellUrl(StringView text);
 
-// The part after the last ':', '\' or '/' (the whole text when there is none).
-String FileNamePart(StringView path);
-// The part up to and including the last ':', '\' or '/' (empty when there is none).
-String FolderPart(StringView path);
-// The path with a trailing backslash (an empty path stays empty).
-String WithTrailingBackslash(StringView path);
-// The path with its extension (from the last '.' after the last delimiter) replaced by `ext`.
-String ChangeFileExt(StringView path, StringView ext);
-
 // The elevated instance's parameters: "/SKIPUAC=<window> " followed by the first instance's arguments.
 String ElevatedParameters(int64_t window, StringView arguments);
 // The uninstaller copy's parameters: /PATH="<installed folder>" followed by the arguments.
 String UninstallerParameters(StringView installed_folder, StringView arguments);
-
-// True when `folder` is `parent` or lies inside it (both compared with trailing backslashes, ignoring
-// case). An uninstaller running anywhere inside the temporary folder counts as running from it, so that
-// a copy never relaunches itself again.
-bool IsSameOrInsideFolder(StringView folder, StringView parent);
 
 // --- Windows operations ---------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "dux/case_map.h"
 #include "dux/command_line.h"
 #include "dux/file_system.h"
+#include "dux/path.h"
 #include "dux/win/handle.h"
 #include "dux/win/main_thread_wait.h"
 #include "dux/win/os_error.h"
@@ -109,15 +110,15 @@ String ModuleFileName() {
 String TempFolder() {
   wchar_t buffer[MAX_PATH + 2];
   const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-  return WithTrailingBackslash(n == 0 || n > MAX_PATH + 1 ? String() : FromW(buffer, n));
+  return dux::IncludeTrailingDelimiter(n == 0 || n > MAX_PATH + 1 ? String() : FromW(buffer, n));
 }
 
-bool IsUninstallerExe() { return dux::SameText(FileNamePart(ModuleFileName()), u"Uninstall.exe"); }
+bool IsUninstallerExe() { return dux::SameText(dux::FileNamePart(ModuleFileName()), u"Uninstall.exe"); }
 
-bool IsRunningFromTempFolder() { return IsSameOrInsideFolder(FolderPart(ModuleFileName()), TempFolder()); }
+bool IsRunningFromTempFolder() { return dux::IsSameOrInsideFolder(dux::FolderPart(ModuleFileName()), TempFolder()); }
 
 String CopyToTemp(const String& file_name, const String& folder) {
-  const String target = WithTrailingBackslash(folder.empty() ? TempFolder() : folder) + FileNamePart(file_name);
+  const String target = dux::IncludeTrailingDelimiter(folder.empty() ? TempFolder() : folder) + dux::FileNamePart(file_name);
   if (!dux::CopyFileReplacing(file_name, target)) dux::win::RaiseLastOSError(file_name + u" -> " + target);
   ScheduleDeletionAtRestart(target);
   return target;
@@ -145,18 +146,18 @@ void RelaunchUninstallerFromTemp(const String& arguments) {
   const String module = ModuleFileName();
   const String folder = CreatePrivateTempFolder();
   const String copy = CopyToTemp(module, folder);
-  CopyToTemp(ChangeFileExt(module, u".dat"), folder);
+  CopyToTemp(dux::ChangeFileExt(module, u".dat"), folder);
   // Scheduled after the files, so that the folder is empty when its turn comes.
   ScheduleDeletionAtRestart(folder);
   SetCurrentDirectoryW(W(folder));
-  ShellOpen(copy, UninstallerParameters(FolderPart(module), arguments));
+  ShellOpen(copy, UninstallerParameters(dux::FolderPart(module), arguments));
 }
 
 int RelaunchElevated(const String& arguments) {
   TSetupSpawnService::Initialize(0);
   const String parameters = ElevatedParameters(TSetupSpawnService::SpawnWindow(), arguments);
   const String file = ModuleFileName();
-  const String directory = WithTrailingBackslash(CurrentDirectory());
+  const String directory = dux::IncludeTrailingDelimiter(CurrentDirectory());
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOZONECHECKS;

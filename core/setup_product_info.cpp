@@ -5,6 +5,7 @@
 #include "core/setup_errors.h"
 #include "core/setup_process.h"
 #include "core/setup_script.h"
+#include "dux/path.h"
 
 namespace setup {
 namespace {
@@ -32,11 +33,11 @@ bool TryParseDecimal(StringView text, int32_t& value) {
 String TSetupProductInfo::GetSetting(StringView name) const { return context_.Script().GetSetting(name); }
 
 String TSetupProductInfo::GetDefaultDestPath() const {
-  return WithTrailingBackslash(context_.GetProgramFilesFolder()) + GetProductName() + u"\\";
+  return dux::IncludeTrailingDelimiter(context_.GetProgramFilesFolder()) + GetProductName() + u"\\";
 }
 
 String TSetupProductInfo::GetDefaultPortablePath() const {
-  return WithTrailingBackslash(context_.GetUserDesktopFolder()) + GetProductName() + u"\\";
+  return dux::IncludeTrailingDelimiter(context_.GetUserDesktopFolder()) + GetProductName() + u"\\";
 }
 
 String TSetupProductInfo::GetHomePage() const { return GetSetting(u"HomePage"); }

@@ -2,6 +2,7 @@
 
 #include "core/setup_process.h"
 #include "dux/case_map.h"
+#include "dux/path.h"
 #include "dux/xml_reader.h"
 
 namespace setup {
@@ -22,7 +23,7 @@ bool SameAscii(StringView a, StringView b) {
 
 String TSetupScriptFile::GetValue() const {
   if (!Value.empty()) return Value;
-  return FileNamePart(Name);
+  return dux::FileNamePart(Name);
 }
 
 void TSetupScriptGroup::Load(const dux::TDUXXmlElement& element) {

@@ -49,6 +49,10 @@ bool SameText(StringView a, StringView b) {
   return true;
 }
 
+bool StartsText(StringView text, StringView prefix) {
+  return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+}
+
 int CompareText(StringView a, StringView b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {

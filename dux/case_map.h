@@ -15,5 +15,7 @@ String UpperCase(StringView text);
 bool SameText(StringView a, StringView b);
 // Three-way order of the upper-cased code units: < 0, 0 or > 0.
 int CompareText(StringView a, StringView b);
+// True when `text` begins with `prefix`, ignoring case.
+bool StartsText(StringView text, StringView prefix);
 
 }  // namespace dux

@@ -9,12 +9,4 @@ String SystemPath(StringView path) {
   return u"\\\\?\\" + String(path);
 }
 
-String IncludeTrailingDelimiter(StringView folder) {
-  String result(folder);
-  if (!result.empty() && (result.back() == u'\\' || result.back() == u'/')) return result;
-  const bool slashes = folder.find(u'/') != StringView::npos && folder.find(u'\\') == StringView::npos;
-  result += slashes ? u'/' : u'\\';
-  return result;
-}
-
 }  // namespace dux

@@ -11,10 +11,6 @@ namespace dux {
 // shorter paths and paths that already carry a prefix stay as they are. Pure text, same in both builds.
 String SystemPath(StringView path);
 
-// The folder with a trailing delimiter: a backslash, or a slash for a native path written with slashes
-// only; a folder that ends in either stays as it is (an empty one becomes "\"). Pure text.
-String IncludeTrailingDelimiter(StringView folder);
-
 // The system's message for an error code (FormatMessage on Windows, strerror natively).
 String SysErrorMessage(uint32_t code);
 // The calling thread's last error code (GetLastError / errno).
@@ -48,7 +44,7 @@ struct TFolderItem {
 };
 
 // The entries of a folder ("." and ".." left out) in the order the file system gives them; empty when
-// the folder cannot be read.
+// the folder cannot be read or the name is empty.
 std::vector<TFolderItem> ReadFolderItems(const String& folder);
 
 }  // namespace dux

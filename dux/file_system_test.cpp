@@ -1,4 +1,5 @@
 #include "dux/file_system.h"
+#include "dux/path.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -31,17 +32,6 @@ class ScratchFolder {
  private:
   fs::path root_;
 };
-
-TEST(FileSystem, IncludeTrailingDelimiterKeepsThePathsOwnKind) {
-  const struct {
-    const char16_t* folder;
-    const char16_t* expected;
-  } cases[] = {
-      {u"C:\\P", u"C:\\P\\"},     {u"C:\\P\\", u"C:\\P\\"}, {u"/tmp/p", u"/tmp/p/"}, {u"/tmp/p/", u"/tmp/p/"},
-      {u"C:/P\\x", u"C:/P\\x\\"}, {u"p", u"p\\"},           {u"p\\", u"p\\"},        {u"", u"\\"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IncludeTrailingDelimiter(c.folder), c.expected) << ToUtf8(c.folder);
-}
 
 TEST(FileSystem, ForceDirectoriesCreatesMissingParents) {
   ScratchFolder scratch;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "dux/file_system.h"
+#include "dux/path.h"
 #include "dux/win/handle.h"
 #include "dux/win/os_error.h"
 
@@ -89,6 +90,7 @@ bool IsLink(const String& path) {
 
 std::vector<TFolderItem> ReadFolderItems(const String& folder) {
   std::vector<TFolderItem> items;
+  if (folder.empty()) return items;
   WIN32_FIND_DATAW data;
   win::UniqueHFind find(FindFirstFileW(W(SystemPath(IncludeTrailingDelimiter(folder) + u"*")), &data));
   if (!find) return items;

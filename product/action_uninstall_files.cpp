@@ -9,28 +9,12 @@
 #include "dux/case_map.h"
 #include "dux/file_system.h"
 #include "dux/ini_file.h"
+#include "dux/path.h"
 #include "product/setup_helper.h"
 #include "product/setup_profile_helper.h"
 
 namespace setup::vorn {
 namespace {
-
-bool IsDelimiter(char16_t c) { return c == u'\\' || c == u'/'; }
-
-// Windows trims trailing dots and blanks from a path component, so "..." or ".. " could name a parent.
-bool OnlyDotsAndBlanks(StringView part) { return part.find_first_not_of(u". ") == StringView::npos; }
-
-std::vector<StringView> SplitPath(StringView path) {
-  std::vector<StringView> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || IsDelimiter(path[i])) {
-      if (i > start) parts.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
 
 void AppendSubfolders(dux::TDUXStringList& list, const String& folder) {
   for (const dux::TFolderItem& item : dux::ReadFolderItems(folder)) {
@@ -44,45 +28,17 @@ void AppendSubfolders(dux::TDUXStringList& list, const String& folder) {
 }  // namespace
 
 bool ResolveUninstallEntry(StringView destPath, StringView entry, String& path) {
-  if (destPath.empty() || entry.empty() || IsDelimiter(entry.front())) return false;
-  if (entry.find(u':') != StringView::npos) return false;
-  std::vector<StringView> kept;
-  for (StringView part : SplitPath(entry)) {
-    if (part == u".") continue;
-    if (part == u"..") {
-      if (kept.empty()) return false;
-      kept.pop_back();
-      continue;
-    }
-    if (OnlyDotsAndBlanks(part)) return false;
-    kept.push_back(part);
-  }
-  if (kept.empty()) return false;
+  if (destPath.empty()) return false;
+  const auto kept = dux::SafeRelativeParts(entry, dux::TDotComponents::Resolve);
+  if (!kept) return false;
   String base = dux::IncludeTrailingDelimiter(destPath);
   const char16_t delimiter = base.back();
-  for (size_t i = 0; i < kept.size(); ++i) {
+  for (size_t i = 0; i < kept->size(); ++i) {
     if (i > 0) base += delimiter;
-    base += kept[i];
+    base += (*kept)[i];
   }
   path = std::move(base);
   return true;
-}
-
-bool IsRootFolder(StringView folder) {
-  StringView rest = folder;
-  bool share = false;
-  if (rest.substr(0, 8) == u"\\\\?\\UNC\\") {
-    rest.remove_prefix(8);
-    share = true;
-  } else if (rest.substr(0, 4) == u"\\\\?\\") {
-    rest.remove_prefix(4);
-  } else if (rest.size() >= 2 && IsDelimiter(rest[0]) && IsDelimiter(rest[1])) {
-    share = true;
-  }
-  const std::vector<StringView> parts = SplitPath(rest);
-  if (parts.empty()) return true;
-  if (share) return parts.size() <= 2;
-  return parts.size() == 1 && parts[0].size() == 2 && parts[0][1] == u':';
 }
 
 std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::FileListOf(dux::TDUXIniFile& ini,
@@ -109,7 +65,7 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::DirsListOf(cons
   if (removeBackups) list->Add(base + u"!Backup" + delimiter, kRemoveAll);
   if (removeContent) {
     // A program folder that is a whole drive holds far more than the product: keep to its user data.
-    if (removeBackups && !IsRootFolder(base)) {
+    if (removeBackups && !dux::IsRootFolder(base)) {
       list->Add(base, kRemoveAll);
     } else {
       list->Add(base + u"Profile" + delimiter, kRemoveAll);

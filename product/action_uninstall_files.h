@@ -48,12 +48,9 @@ class TSetupActionUninstallFiles : public TSetupAction {
 };
 
 // The full path of an Uninstall.ini entry: `destPath` followed by the entry with "." and ".." resolved.
-// False when the entry is empty, rooted ("\x", "\\server\share", "/x"), names a drive or stream (any
-// ':'), climbs above `destPath`, or has a component of dots and blanks only, which Windows may read as
-// a parent.
+// False when dux::SafeRelativeParts refuses the entry (empty, rooted, a drive or stream, NUL, climbing
+// above `destPath`, a component of dots and blanks only) or `destPath` is empty.
 bool ResolveUninstallEntry(StringView destPath, StringView entry, String& path);
 
-// True for a drive, share or file-system root ("C:\", "\\server\share\", "/").
-bool IsRootFolder(StringView folder);
 
 }  // namespace setup::vorn

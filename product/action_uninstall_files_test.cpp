@@ -61,14 +61,6 @@ TEST(ResolveUninstallEntry, KeepsEntriesInsideTheProgramFolder) {
   EXPECT_EQ(path, u"/opt/vorn/Skins/a.ini");
 }
 
-TEST(IsRootFolder, DrivesSharesAndTheFileSystemRoot) {
-  for (const char16_t* root : {u"C:\\", u"C:", u"d:/", u"\\\\server\\share\\", u"\\\\server\\share", u"\\\\?\\C:\\",
-                               u"\\\\?\\UNC\\server\\share\\", u"/", u"\\"})
-    EXPECT_TRUE(IsRootFolder(root)) << dux::ToUtf8(root);
-  for (const char16_t* folder : {u"C:\\VORN\\", u"\\\\server\\share\\VORN\\", u"\\\\?\\C:\\VORN\\", u"/opt/vorn/"})
-    EXPECT_FALSE(IsRootFolder(folder)) << dux::ToUtf8(folder);
-}
-
 TEST(TSetupActionUninstallFiles, FileListKeepsTheOrderDropsRepeatsAndOutsiders) {
   dux::TDUXIniFile ini;
   ini.LoadFromText(

@@ -2,6 +2,7 @@
 
 #include "core/setup_app_repo.h"
 #include "core/setup_process.h"
+#include "dux/path.h"
 #include "dux/win/handle.h"
 #include "dux/win/os_error.h"
 #include "product/product_info_vorn.h"
@@ -25,7 +26,7 @@ bool FindRunningProductFolder(String& folder) {
   std::wstring path(32768, L'\0');
   DWORD size = DWORD(path.size());
   if (!QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) return false;
-  const String found = FolderPart(dux::win::FromW(path.data(), size));
+  const String found = dux::FolderPart(dux::win::FromW(path.data(), size));
   if (found.empty()) return false;
   folder = found;
   return true;

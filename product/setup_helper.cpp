@@ -4,13 +4,10 @@
 #include "dux/case_map.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
+#include "dux/path.h"
 
 namespace setup::vorn {
 namespace {
-
-bool StartsWithText(StringView text, StringView prefix) {
-  return text.size() >= prefix.size() && dux::SameText(text.substr(0, prefix.size()), prefix);
-}
 
 // `stop` is the target's own folder: when the target lies inside the source, the copy must not walk
 // into what it has just written.
@@ -53,7 +50,7 @@ void TSetupHelper::CopyFolder(const String& source, const String& target, bool d
 
 void TSetupHelper::ExcludePaths(dux::TDUXStringList& list, StringView prefix) {
   for (int32_t i = list.Count() - 1; i >= 0; --i) {
-    if (StartsWithText(list.Strings(i), prefix)) list.Delete(i);
+    if (dux::StartsText(list.Strings(i), prefix)) list.Delete(i);
   }
 }
 

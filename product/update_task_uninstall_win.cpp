@@ -3,6 +3,7 @@
 
 #include "core/setup_app_repo.h"
 #include "core/setup_process.h"
+#include "dux/path.h"
 #include "dux/win/os_error.h"
 #include "product/update_task_uninstall.h"
 
@@ -12,7 +13,7 @@ namespace {
 String SpecialFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK || path[0] == 0) return TempFolder();
-  return WithTrailingBackslash(dux::win::FromW(path));
+  return dux::IncludeTrailingDelimiter(dux::win::FromW(path));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/win/process_peer.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
+#include "dux/path.h"
 #include "dux/win/handle.h"
 #include "dux/win/os_error.h"
 
@@ -117,8 +118,8 @@ TEST(SetupProcessWin, PrivateFoldersAreNewAndInsideTheTemporaryFolder) {
   ScratchFolder a, b;
   EXPECT_NE(a.Path(), b.Path());
   EXPECT_TRUE(dux::DirectoryExists(a.Path()));
-  EXPECT_EQ(FolderPart(a.Path().substr(0, a.Path().size() - 1)), TempFolder());
-  EXPECT_TRUE(IsSameOrInsideFolder(a.Path(), TempFolder()));
+  EXPECT_EQ(dux::FolderPart(a.Path().substr(0, a.Path().size() - 1)), TempFolder());
+  EXPECT_TRUE(dux::IsSameOrInsideFolder(a.Path(), TempFolder()));
 }
 
 TEST(SetupProcessWin, KnowsWhenItIsTheUninstallerInTheTemporaryFolder) {
@@ -133,7 +134,7 @@ TEST(SetupProcessWin, KnowsWhenItIsTheUninstallerInTheTemporaryFolder) {
 
 TEST(SetupProcessWin, UninstallerRelaunchCopiesBothFilesIntoANewPrivateFolder) {
   const String program = test::TestProgram();
-  const String data = ChangeFileExt(program, u".dat");
+  const String data = dux::ChangeFileExt(program, u".dat");
   WriteFile(data, "uninstall data");
   std::vector<std::pair<String, String>> opened;
   SetShellOpenHandler([&](const String& f, const String& p) {
@@ -154,16 +155,16 @@ TEST(SetupProcessWin, UninstallerRelaunchCopiesBothFilesIntoANewPrivateFolder) {
 
   ASSERT_EQ(opened.size(), 1u);
   const String copy = opened[0].first;
-  const String folder = FolderPart(copy);
-  EXPECT_EQ(FileNamePart(copy), FileNamePart(program));
-  EXPECT_TRUE(IsSameOrInsideFolder(folder, TempFolder()));
-  EXPECT_NE(WithTrailingBackslash(folder), TempFolder());
-  EXPECT_EQ(opened[0].second, u"/PATH=\"" + FolderPart(program) + u"\" /AUTO");
-  EXPECT_EQ(WithTrailingBackslash(dux::win::FromW(now)), folder);
-  EXPECT_EQ(ReadFile(ChangeFileExt(copy, u".dat")), "uninstall data");
+  const String folder = dux::FolderPart(copy);
+  EXPECT_EQ(dux::FileNamePart(copy), dux::FileNamePart(program));
+  EXPECT_TRUE(dux::IsSameOrInsideFolder(folder, TempFolder()));
+  EXPECT_NE(dux::IncludeTrailingDelimiter(folder), TempFolder());
+  EXPECT_EQ(opened[0].second, u"/PATH=\"" + dux::FolderPart(program) + u"\" /AUTO");
+  EXPECT_EQ(dux::IncludeTrailingDelimiter(dux::win::FromW(now)), folder);
+  EXPECT_EQ(ReadFile(dux::ChangeFileExt(copy, u".dat")), "uninstall data");
   EXPECT_TRUE(dux::FileExists(copy));
   dux::RemoveFile(copy);
-  dux::RemoveFile(ChangeFileExt(copy, u".dat"));
+  dux::RemoveFile(dux::ChangeFileExt(copy, u".dat"));
   RemoveDirectoryW(W(folder));
 }
 
@@ -198,8 +199,8 @@ TEST(SetupProcessWin, MovesALibraryInUseAsideAndDeletesItAtRestart) {
   const String moved = DeleteFileOrScheduleDeletion(library);
   EXPECT_FALSE(dux::FileExists(library));
   ASSERT_TRUE(dux::FileExists(moved)) << dux::ToUtf8(moved);
-  EXPECT_EQ(FolderPart(moved), TempFolder());
-  EXPECT_TRUE(FileNamePart(moved).starts_with(u"del") && moved.ends_with(u".tmp")) << dux::ToUtf8(moved);
+  EXPECT_EQ(dux::FolderPart(moved), TempFolder());
+  EXPECT_TRUE(dux::FileNamePart(moved).starts_with(u"del") && moved.ends_with(u".tmp")) << dux::ToUtf8(moved);
   EXPECT_NE(PendingRenames().find(dux::UpperCase(moved)), String::npos);
   loaded.reset();
   dux::RemoveFile(moved);

@@ -9,6 +9,7 @@
 #include "dux/case_map.h"
 #include "dux/file_stream.h"
 #include "dux/format.h"
+#include "dux/path.h"
 #include "dux/win/os_error.h"
 
 namespace setup {
@@ -54,7 +55,7 @@ std::unique_ptr<dux::TDUXStream> OpenResource(HMODULE module, const wchar_t* nam
 String SpecialFolder(int csidl, const String& fallback) {
   wchar_t buffer[MAX_PATH + 1] = {};
   if (!SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE) || buffer[0] == 0) return fallback;
-  return WithTrailingBackslash(FromW(buffer));
+  return dux::IncludeTrailingDelimiter(FromW(buffer));
 }
 
 }  // namespace
@@ -63,8 +64,8 @@ std::unique_ptr<TSetupResources> CreateSetupResources(const ISetupResourcesSessi
                                                       const String& moduleFileName, TSetupFolders folders) {
   const std::unique_ptr<dux::TDUXStream> setupSource = OpenResource(module, L"SETUP");
   std::unique_ptr<dux::TDUXStream> productSource;
-  if (dux::SameText(FileNamePart(moduleFileName), u"Uninstall.exe"))
-    productSource = std::make_unique<dux::TDUXFileStream>(ChangeFileExt(moduleFileName, u".dat"),
+  if (dux::SameText(dux::FileNamePart(moduleFileName), u"Uninstall.exe"))
+    productSource = std::make_unique<dux::TDUXFileStream>(dux::ChangeFileExt(moduleFileName, u".dat"),
                                                           dux::FileMode::OpenRead, dux::FileShare::DenyNone);
   else
     productSource = OpenResource(module, L"PRODUCT");

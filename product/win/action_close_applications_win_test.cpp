@@ -38,8 +38,7 @@ RunningProgram StartVorn() {
   if (!CreateProcessW(nullptr, const_cast<wchar_t*>(W(command)), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &info))
     dux::win::RaiseLastOSError(command);
-  RunningProgram program{dux::win::UniqueHandle(info.hProcess), dux::win::UniqueHandle(info.hThread),
-                         info.dwProcessId};
+  RunningProgram program{dux::win::UniqueHandle(info.hProcess), dux::win::UniqueHandle(info.hThread), info.dwProcessId};
   for (int attempt = 0; attempt < 200 && !HasWindow(info.dwProcessId); ++attempt) Sleep(50);
   return program;
 }

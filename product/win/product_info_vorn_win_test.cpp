@@ -3,6 +3,7 @@
 
 #include "core/setup_process.h"
 #include "dux/case_map.h"
+#include "dux/path.h"
 #include "dux/win/registry_sandbox.h"
 #include "product/product_info_vorn.h"
 #include "product/product_info_vorn_test_support.h"
@@ -66,7 +67,7 @@ TEST(ProductInfoVORNWin, DefaultDestinationFromTheRunningProduct) {
   dux::win::RegistrySandbox sandbox;
   ProductWindow window;
   ASSERT_TRUE(window.Exists());
-  const String own = FolderPart(ModuleFileName());
+  const String own = dux::FolderPart(ModuleFileName());
   EXPECT_TRUE(dux::SameText(DefaultDestPath(), own)) << dux::ToUtf8(DefaultDestPath()) << " " << dux::ToUtf8(own);
 
   // A recorded installation comes first.

@@ -155,10 +155,8 @@ TEST(Driver, LooksOnlyAtTheWindowsOfTheProcessUnderTest) {
   Target other = StartTarget();
   EXPECT_EQ(FindTopWindows({kTargetClass, {}, one.process.Id()}), std::vector<HWND>{one.window});
   EXPECT_EQ(FindTopWindows({kTargetClass, {}, other.process.Id()}), std::vector<HWND>{other.window});
-  EXPECT_THROW(FindTopWindows({kTargetClass}), EDriverError);
-  WindowSpec any{kTargetClass};
-  any.any_process = true;
-  EXPECT_EQ(FindTopWindows(any).size(), 2u);
+  EXPECT_THROW(FindTopWindows({kTargetClass, {}, 0}), EDriverError);
+  EXPECT_EQ(FindTopWindows({kTargetClass, {}, 0, true}).size(), 2u);
   EXPECT_TRUE(IsSameOrDescendantProcess(GetCurrentProcessId(), GetCurrentProcessId()));
   EXPECT_TRUE(IsSameOrDescendantProcess(one.process.Id(), GetCurrentProcessId()));
   EXPECT_FALSE(IsSameOrDescendantProcess(GetCurrentProcessId(), one.process.Id()));

@@ -119,7 +119,7 @@ WindowSpec Window(const Args& args) {
   if (!args.Has(u"--class") && !args.Has(u"--title") && !args.Has(u"--pid")) {
     throw UsageError{"name the window with --class, --title or --pid"};
   }
-  return Scoped({args.Get(u"--class"), args.Get(u"--title")}, args);
+  return Scoped({args.Get(u"--class"), args.Get(u"--title"), 0}, args);
 }
 
 HWND WaitWindow(const Args& args) { return WaitForTopWindow(Window(args), args.Wait()); }
@@ -210,7 +210,8 @@ int Select(const Args& args) {
 }
 
 int Answer(const Args& args) {
-  const WindowSpec spec = Scoped(DialogSpec(args.Get(u"--caption", args.Get(u"--title")), 0, args.Get(u"--class", u"#32770")), args);
+  const WindowSpec spec =
+      Scoped(DialogSpec(args.Get(u"--caption", args.Get(u"--title")), 0, args.Get(u"--class", u"#32770")), args);
   if (spec.title.empty()) throw UsageError{"answer needs --caption TITLE"};
   if (!args.Has(u"--button") && !args.Has(u"--id")) throw UsageError{"answer needs --button CAPTION or --id N"};
   const String text = args.Has(u"--button") ? AnswerDialog(spec, StringView(args.Get(u"--button")), args.Wait())

@@ -105,9 +105,7 @@ bool IsSameOrDescendant(DWORD process_id, DWORD ancestor, const std::unordered_m
 // For error messages: every visible top-level window, whoever owns it.
 String VisibleTopWindows() {
   String list;
-  WindowSpec all;
-  all.any_process = true;
-  for (HWND w : FindTopWindows(all)) {
+  for (HWND w : FindTopWindows({{}, {}, 0, true})) {
     list += Format(u"\r\n  %s, process %d", {Describe(w), WindowProcessId(w)});
   }
   return list.empty() ? u" none" : list;
