@@ -35,10 +35,9 @@ bool IsRunningUnderWine();
 // True on Windows 6.0 (Vista) or later.
 bool IsWindowsVistaOrLater();
 
-// The administrator test (IsUserAnAdmin). Tests replace it through SetAdministratorCheck: under Wine
-// everybody is an administrator. An empty function restores the system's test.
+// The administrator test (IsUserAnAdmin); under Wine everybody is an administrator, so the start-up's
+// tests replace it through their seams.
 bool IsUserAdministrator();
-void SetAdministratorCheck(std::function<bool()> check);
 
 // Opens a file, folder, document or URL with the shell, passing `parameters` to a program (not to a URL).
 // Under Wine a URL goes to "winebrowser" as its parameter. True when the shell accepted it.
@@ -75,13 +74,6 @@ void RelaunchUninstallerFromTemp(const String& arguments);
 // spawn requests of that instance while waiting for it, and returns its exit code; kExitDeclined when
 // the user declined the prompt. Raises EOSError when the start fails otherwise.
 int RelaunchElevated(const String& arguments);
-
-// The start-up decision about elevation. On Windows 6.0 or later: with a SKIPUAC switch, initialises the
-// spawn service with its window (0 when it is no number) and goes on; otherwise, when the user is not
-// an administrator, relaunches elevated and answers false with the elevated instance's exit code in
-// `exit_code`. Then raises EInstallerNoAdminRightsError when the user is still no administrator.
-// True: this process carries on.
-bool SettleElevation(const String& arguments, int& exit_code);
 
 // Runs a command line (window shown) and waits for the program to end, on the main thread while
 // dispatching sent messages. The program counts as started unless it stays busy for 5 seconds before

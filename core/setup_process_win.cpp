@@ -30,11 +30,6 @@ namespace {
 using dux::win::FromW;
 using dux::win::W;
 
-std::function<bool()>& AdministratorCheck() {
-  static std::function<bool()> check;
-  return check;
-}
-
 ShellOpenHandler& ShellHandler() {
   static ShellOpenHandler handler;
   return handler;
@@ -76,12 +71,7 @@ bool IsRunningUnderWine() {
 
 bool IsWindowsVistaOrLater() { return ::IsWindowsVistaOrGreater(); }
 
-bool IsUserAdministrator() {
-  if (const auto& check = AdministratorCheck()) return check();
-  return IsUserAnAdmin() != FALSE;
-}
-
-void SetAdministratorCheck(std::function<bool()> check) { AdministratorCheck() = std::move(check); }
+bool IsUserAdministrator() { return IsUserAnAdmin() != FALSE; }
 
 void SetShellOpenHandler(ShellOpenHandler handler) { ShellHandler() = std::move(handler); }
 
@@ -177,22 +167,6 @@ int RelaunchElevated(const String& arguments) {
   DWORD code = kExitFailed;
   if (!GetExitCodeProcess(process.get(), &code)) code = kExitFailed;
   return static_cast<int>(code);
-}
-
-bool SettleElevation(const String& arguments, int& exit_code) {
-  exit_code = kExitDone;
-  if (IsWindowsVistaOrLater()) {
-    String value;
-    if (dux::GetSwitchValue(arguments, u"SKIPUAC", value)) {
-      const auto window = dux::TryStrToInt(value);
-      TSetupSpawnService::Initialize(window ? *window : 0);
-    } else if (!IsUserAdministrator()) {
-      exit_code = RelaunchElevated(arguments);
-      return false;
-    }
-  }
-  if (!IsUserAdministrator()) throw EInstallerNoAdminRightsError();
-  return true;
 }
 
 bool RunAndWait(const String& command_line, uint32_t* exit_code) {

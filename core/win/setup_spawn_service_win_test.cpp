@@ -30,7 +30,6 @@ class SpawnTest : public ::testing::Test {
   void TearDown() override {
     TSetupSpawnService::Finalize();
     SetShellOpenHandler({});
-    SetAdministratorCheck({});
   }
   Opened opened_;
 };
@@ -101,27 +100,6 @@ TEST_F(SpawnTest, InitialisesOncePerProcess) {
   } catch (const dux::Exception& e) {
     EXPECT_EQ(e.Message(), u"SpawnService is already initialized");
   }
-}
-
-TEST_F(SpawnTest, SettleElevationFollowsTheSwitchAndTheAdministratorCheck) {
-  int code = -1;
-  SetAdministratorCheck([] { return true; });
-  EXPECT_TRUE(SettleElevation(u"/AUTO", code));
-  EXPECT_EQ(TSetupSpawnService::SpawnWindow(), 0);
-
-  EXPECT_TRUE(SettleElevation(u"/SKIPUAC=4242 /AUTO", code));
-  EXPECT_EQ(TSetupSpawnService::SpawnWindow(), 4242);
-  EXPECT_FALSE(TSetupSpawnService::SpawnOwner());
-  TSetupSpawnService::Finalize();
-
-  SetAdministratorCheck([] { return false; });
-  EXPECT_THROW(SettleElevation(u"/SKIPUAC=abc", code), EInstallerNoAdminRightsError);
-  EXPECT_TRUE(TSetupSpawnService::SpawnOwner());  // a value that is no number means: own window
-  TSetupSpawnService::Finalize();
-
-  EXPECT_FALSE(SettleElevation(u"/EXITCODE=5", code));
-  EXPECT_EQ(code, kExitCancelled);
-  EXPECT_EQ(opened_, kPeerRequests);
 }
 
 }  // namespace
