@@ -17,10 +17,8 @@ String TrimControls(StringView text);
 // The argument string of a full command line: the program path (quoted or not) removed, the rest trimmed.
 String ArgumentsFromCommandLine(StringView commandLine);
 
-#ifdef _WIN32
-// The process's own argument string, read from GetCommandLineW.
+// The process's own argument string, read from GetCommandLineW (the Windows build only).
 String GetCommandLineArguments();
-#endif
 
 class TDUXCommandLineProcessor {
  public:

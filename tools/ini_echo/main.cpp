@@ -3,30 +3,17 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "dux/console.h"
 #include "dux/file_system.h"
 #include "dux/ini_file.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
 using dux::String;
 
-void Print(FILE* stream, const String& text) {
-#ifdef _WIN32
-  const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-  DWORD mode = 0, written = 0;
-  if (GetConsoleMode(handle, &mode)) {
-    WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.data()), DWORD(text.size()), &written, nullptr);
-    return;
-  }
-#endif
-  const std::string bytes = dux::ToUtf8(text);
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-}
+void Print(FILE* stream, const String& text) { dux::WriteText(stream, text); }
 
 const char16_t* EncodingName(dux::TDUXEncoding encoding) {
   switch (encoding) {
@@ -38,12 +25,12 @@ const char16_t* EncodingName(dux::TDUXEncoding encoding) {
   return u"?";
 }
 
-int Run(int argc, const std::u16string* args) {
-  if (argc != 2) {
+int Run(const std::vector<String>& args) {
+  if (args.size() != 1) {
     Print(stderr, u"Usage: ini_echo FILE\n");
     return 2;
   }
-  const String& fileName = args[1];
+  const String& fileName = args[0];
   if (!dux::FileExists(fileName)) {
     Print(stderr, u"ini_echo: cannot open \"" + fileName + u"\"\n");
     return 1;
@@ -61,9 +48,9 @@ int Run(int argc, const std::u16string* args) {
   return 0;
 }
 
-int Main(int argc, const std::u16string* args) {
+int Main(const std::vector<String>& args) {
   try {
-    return Run(argc, args);
+    return Run(args);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ini_echo: %s\n", e.what());
     return 1;
@@ -72,16 +59,4 @@ int Main(int argc, const std::u16string* args) {
 
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-  std::u16string args[3];
-  for (int i = 0; i < argc && i < 3; ++i) args[i] = reinterpret_cast<const char16_t*>(argv[i]);
-  return Main(argc, args);
-}
-#else
-int main(int argc, char** argv) {
-  std::u16string args[3];
-  for (int i = 0; i < argc && i < 3; ++i) args[i] = dux::FromUtf8(argv[i]);
-  return Main(argc, args);
-}
-#endif
+int main(int argc, char** argv) { return Main(dux::ProgramArguments(argc, argv)); }

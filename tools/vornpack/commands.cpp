@@ -4,18 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#define VORN_ISATTY _isatty
-#define VORN_FILENO _fileno
-#else
-#include <unistd.h>
-#define VORN_ISATTY isatty
-#define VORN_FILENO fileno
-#endif
-
 #include "dux/case_map.h"
+#include "dux/console.h"
 #include "dux/file_stream.h"
 #include "dux/format.h"
 #include "package/little_endian.h"
@@ -32,7 +22,7 @@ namespace {
 // A percentage on stderr, redrawn in place, only when stderr is a terminal.
 class Progress {
  public:
-  explicit Progress(const char* label) : label_(label), enabled_(VORN_ISATTY(VORN_FILENO(stderr)) != 0) {}
+  explicit Progress(const char* label) : label_(label), enabled_(dux::IsTerminal(stderr)) {}
   ~Progress() {
     if (enabled_ && shown_ >= 0) std::fputs("\r\033[K", stderr);
   }
@@ -206,9 +196,7 @@ int Cat(const Options& options, const fs::path& package, dux::StringView name) {
   const auto reader = Open(options, package);
   std::unique_ptr<dux::TDUXMemoryStream> stream;
   if (!reader->Extract(name, stream)) throw dux::EFOpenError(dux::Format(u"No entry \"%s\" in the package", {name}));
-#ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
+  dux::SetBinaryMode(stdout);
   const std::string& bytes = stream->Bytes();
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
     throw dux::EWriteError(u"Cannot write to the standard output");

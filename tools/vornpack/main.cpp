@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dux/console.h"
 #include "dux/exception.h"
 #include "package/setup_key.h"
 #include "tools/vornpack/commands.h"
@@ -153,16 +154,4 @@ int Main(std::vector<String> args) {
 
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-  std::vector<String> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-  return Main(std::move(args));
-}
-#else
-int main(int argc, char** argv) {
-  std::vector<String> args;
-  for (int i = 1; i < argc; ++i) args.push_back(dux::FromUtf8(argv[i]));
-  return Main(std::move(args));
-}
-#endif
+int main(int argc, char** argv) { return Main(dux::ProgramArguments(argc, argv)); }
