@@ -1,15 +1,11 @@
 #include "product/product_info_vorn.h"
 
 #include "core/setup.h"
-#include "core/setup_action_extract.h"
 #include "core/setup_product_info_class.h"
 #include "core/setup_resources_interface.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
-#include "product/action_close_applications.h"
-#include "product/action_config.h"
-#include "product/action_uninstall_files.h"
-#include "product/action_uninstall_integration.h"
+#include "product/vorn_plan.h"
 
 namespace setup::vorn {
 
@@ -53,14 +49,8 @@ void TProductInfoVORN::LoadInstalled() {
 }
 
 void TProductInfoVORN::PopulateActions(const TSetupActionClassProc& proc) {
-  proc(SetupActionClass<TSetupActionCloseApplications>);
-  if (session_.IsUninstall()) {
-    proc(SetupActionClass<TSetupActionUninstallIntegration>);
-    proc(SetupActionClass<TSetupActionUninstallFiles>);
-    return;
-  }
-  proc(SetupActionClass<TSetupActionExtract>);
-  proc(SetupActionClass<TSetupActionConfig>);
+  for (const TVornPlanAction& action : session_.IsUninstall() ? VornUninstallActions() : VornInstallActions())
+    proc(action.Class);
 }
 
 bool TProductInfoVORN::AddonsOffered() const {

@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setup_action_extract.h"
-#include "product/action_close_applications.h"
-#include "product/action_config.h"
-#include "product/action_uninstall_files.h"
-#include "product/action_uninstall_integration.h"
 #include "product/product_info_vorn_test_support.h"
 #include "product/setup_profile_helper.h"
+#include "product/vorn_plan.h"
 
 namespace setup::vorn {
 namespace {
@@ -99,22 +95,23 @@ TEST(ProductInfoVORN, AddonsOfferedOnlyToRussianInteractiveRuns) {
   }
 }
 
-TEST(ProductInfoVORN, ActionsOfTheMode) {
+TEST(ProductInfoVORN, HandsTheWorkerThePlanOfTheMode) {
   FakeContext context;
   FakeSessionView session;
   TProductInfoVORN info(context, session);
-  std::vector<TSetupActionClass> classes;
-  const auto collect = [&](TSetupActionClass actionClass) { classes.push_back(actionClass); };
-  info.PopulateActions(collect);
-  EXPECT_EQ(classes, (std::vector<TSetupActionClass>{SetupActionClass<TSetupActionCloseApplications>,
-                                                     SetupActionClass<TSetupActionExtract>,
-                                                     SetupActionClass<TSetupActionConfig>}));
-  classes.clear();
+  const auto populated = [&] {
+    std::vector<TSetupActionClass> classes;
+    info.PopulateActions([&](TSetupActionClass actionClass) { classes.push_back(actionClass); });
+    return classes;
+  };
+  const auto planned = [](std::span<const TVornPlanAction> plan) {
+    std::vector<TSetupActionClass> classes;
+    for (const TVornPlanAction& action : plan) classes.push_back(action.Class);
+    return classes;
+  };
+  EXPECT_EQ(populated(), planned(VornInstallActions()));
   session.uninstall = true;
-  info.PopulateActions(collect);
-  EXPECT_EQ(classes, (std::vector<TSetupActionClass>{SetupActionClass<TSetupActionCloseApplications>,
-                                                     SetupActionClass<TSetupActionUninstallIntegration>,
-                                                     SetupActionClass<TSetupActionUninstallFiles>}));
+  EXPECT_EQ(populated(), planned(VornUninstallActions()));
 }
 
 #ifndef _WIN32
