@@ -16,9 +16,9 @@ namespace setup::app {
 
 std::unique_ptr<TSetup> CreateSystemSession(const String& arguments) {
   TSetupParts parts;
-  parts.CreateProductInfo = [](const ISetupProductContext& context) { return SetupProductInfoClass(context); };
-  parts.CreateResources = []() -> std::unique_ptr<ISetupResources> {
-    return CreateSetupResources(SessionForResources());
+  parts.CreateProductInfo = [](ISetupSession& session) { return SetupProductInfoClass(session); };
+  parts.CreateResources = [](ISetupSession& session) -> std::unique_ptr<ISetupResources> {
+    return CreateSetupResources(session);
   };
   parts.Spawn = [](const String& commandLine) { TSetupSpawnService::Spawn(commandLine); };
   return std::make_unique<TSetup>(arguments, std::move(parts));

@@ -26,19 +26,6 @@ std::atomic<TSetup*> g_setupInstance{nullptr};
 // unattended update asked to run.
 constexpr TSetupOptions kRunByDefault = SetupOptionBit(soAuto) | SetupOptionBit(soUpdate) | SetupOptionBit(soRun);
 
-// The product information's view of the session.
-class TSessionProductContext : public ISetupProductContext {
- public:
-  explicit TSessionProductContext(TSetup& setup) : setup_(setup) {}
-  const TSetupScript& Script() const override { return setup_.Resources().Script(); }
-  dux::String GetProgramFilesFolder() const override { return setup_.Resources().ProgramFilesFolder(); }
-  dux::String GetUserDesktopFolder() const override { return setup_.Resources().UserDesktopFolder(); }
-  dux::String GetDestPath() const override { return setup_.DestPath(); }
-
- private:
-  TSetup& setup_;
-};
-
 }  // namespace
 
 TSetup& SetupInstance() {
@@ -49,17 +36,14 @@ TSetup& SetupInstance() {
 
 bool HasSetupInstance() { return g_setupInstance.load() != nullptr; }
 
-void AddError(dux::StringView text) { SetupInstance().Errors().Add(dux::String(text)); }
-
 TSetup::TSetup(dux::StringView arguments, TSetupParts parts) : spawn_(std::move(parts.Spawn)) {
   g_setupInstance = this;
   try {
     settings_ = std::make_unique<dux::TDUXIniFile>();
     errors_ = std::make_unique<dux::TDUXStringList>();
-    productContext_ = std::make_unique<TSessionProductContext>(*this);
-    productInfo_ = parts.CreateProductInfo(*productContext_);
-    resources_ = parts.CreateResources();
-    extractHelper_ = std::make_unique<TSetupExtractHelper>();
+    productInfo_ = parts.CreateProductInfo(*this);
+    resources_ = parts.CreateResources(*this);
+    extractHelper_ = std::make_unique<TSetupExtractHelper>(*this);
     CreateHandle();
     ParseArguments(arguments);
   } catch (...) {
@@ -147,6 +131,8 @@ void TSetup::DispatchNotify(int32_t code, intptr_t data) {
 
 bool TSetup::HasErrors() const { return errors_->Count() > 0; }
 
+void TSetup::AddError(dux::StringView text) { errors_->Add(dux::String(text)); }
+
 bool TSetup::HasOption(int ordinal) const { return (options_ & SetupOptionBit(ordinal)) != 0; }
 
 void TSetup::SetOption(int ordinal, bool on) {
@@ -194,7 +180,7 @@ void TSetup::Run(bool wait) {
   if (destPath_.empty()) throw EInstallerInstallError(u"DestPath is empty");
   ValidateOptions();
   state_ = kSetupStateRunning;
-  thread_ = std::make_shared<TSetupThread>();
+  thread_ = std::make_shared<TSetupThread>(*this);
   thread_->Start();
   if (wait) {
     const std::shared_ptr<TSetupThread> thread = thread_;

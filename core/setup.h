@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/setup_notify.h"
+#include "core/setup_session.h"
 #include "dux/text.h"
 
 namespace dux {
@@ -21,29 +22,14 @@ class TDUXStringList;
 
 namespace setup {
 
-class ISetupProductContext;
-class ISetupResources;
-class TSetupExtractHelper;
-class TSetupProductInfo;
 class TSetupThread;
 
-// Ordinals of the option set; ordinal n is the bit 1 << n of Options().
-enum TSetupOption : int {
-  soAuto = 0,
-  soPortable = 1,
-  soUpdate = 2,
-  soSilent = 3,
-  soRun = 4,
-  soNoBackup = 5,
-};
 using TSetupOptions = uint8_t;
 // The bit of an ordinal; 0 for ordinals outside 0..7.
 constexpr TSetupOptions SetupOptionBit(int ordinal) {
   return ordinal >= 0 && ordinal <= 7 ? TSetupOptions(1u << ordinal) : TSetupOptions(0);
 }
 
-inline constexpr uint8_t kSetupModeInstall = 0;
-inline constexpr uint8_t kSetupModeUninstall = 1;
 inline constexpr uint8_t kSetupStateIdle = 0;
 inline constexpr uint8_t kSetupStateRunning = 1;
 inline constexpr uint8_t kSetupStateFinished = 2;
@@ -51,14 +37,14 @@ inline constexpr uint8_t kSetupStateFinished = 2;
 // How the session makes its collaborators. The program passes the product's class, the resources over its
 // packages and the spawn service; tests pass fakes.
 struct TSetupParts {
-  // Called with the session's view of the script, the folders and the destination, which outlives it.
-  std::function<std::unique_ptr<TSetupProductInfo>(const ISetupProductContext& context)> CreateProductInfo;
-  std::function<std::unique_ptr<ISetupResources>()> CreateResources;
+  // Each is called with the session, which outlives what it makes.
+  std::function<std::unique_ptr<TSetupProductInfo>(ISetupSession& session)> CreateProductInfo;
+  std::function<std::unique_ptr<ISetupResources>(ISetupSession& session)> CreateResources;
   // Starts a program as the desktop user (the post-install actions).
   std::function<void(const dux::String& commandLine)> Spawn;
 };
 
-class TSetup {
+class TSetup final : public ISetupSession {
  public:
   // Builds the session from the argument string; becomes SetupInstance first. Failures of the resources
   // and of the arguments (EInstallerUpdateError) leave the constructor.
@@ -68,37 +54,34 @@ class TSetup {
   TSetup(const TSetup&) = delete;
   TSetup& operator=(const TSetup&) = delete;
 
-  dux::TDUXIniFile& Settings() { return *settings_; }
-  const dux::String& DestPath() const { return destPath_; }
+  dux::TDUXIniFile& Settings() override { return *settings_; }
+  const dux::String& DestPath() const override { return destPath_; }
   dux::TDUXStringList& Errors() { return *errors_; }
-  // Writes the product's files (the actions' ExtractFile and ForceDir).
-  TSetupExtractHelper& ExtractHelper() { return *extractHelper_; }
+  TSetupExtractHelper& ExtractHelper() override { return *extractHelper_; }
   // The hidden window (an HWND on Windows, null natively).
   void* Handle() const { return handle_; }
-  uint8_t Mode() const { return mode_; }
+  uint8_t Mode() const override { return mode_; }
   TSetupOptions Options() const { return options_; }
-  TSetupProductInfo& ProductInfo() { return *productInfo_; }
-  ISetupResources& Resources() { return *resources_; }
+  TSetupProductInfo& ProductInfo() override { return *productInfo_; }
+  ISetupResources& Resources() override { return *resources_; }
   uint8_t State() const { return state_.load(); }
   bool WorkerExists() const { return thread_ != nullptr; }
 
   // Listeners are not owned; they register in their constructors and unregister in their destructors.
   void AddListener(IInstallerNotify* listener);
   void RemoveListener(IInstallerNotify* listener);
-  // Notifies every listener on the main thread and returns after they have run.
-  void SendNotify(int32_t code, int32_t param);
-  // Notification with a text (code 4): the listeners receive the address of a copy of it.
-  void SendNotifyText(int32_t code, dux::StringView text);
+  void SendNotify(int32_t code, int32_t param) override;
+  void SendNotifyText(int32_t code, dux::StringView text) override;
   // Runs on the main thread: code 1 finishes the session (Data 1 adds the "Common"/"E4" text to the
   // errors), then every listener, newest first, under the lock.
   void DispatchNotify(int32_t code, intptr_t data);
-  // Runs `call` on the main thread and waits for it.
-  void Synchronize(const std::function<void()>& call);
+  void Synchronize(const std::function<void()>& call) override;
+  void AddError(dux::StringView text) override;
 
   bool HasErrors() const;
 
   // Ordinals 0..7; outside, HasOption is false and SetOption changes nothing.
-  bool HasOption(int ordinal) const;
+  bool HasOption(int ordinal) const override;
   void SetOption(int ordinal, bool on);
   // Raises EInstallerMysteryError "Invalid Arguments" when soAuto or soSilent would change.
   void SetOptions(TSetupOptions options);
@@ -128,7 +111,6 @@ class TSetup {
   std::unique_ptr<dux::TDUXIniFile> settings_;
   std::vector<IInstallerNotify*> listeners_;
   std::unique_ptr<dux::TDUXStringList> errors_;
-  std::unique_ptr<ISetupProductContext> productContext_;
   std::unique_ptr<TSetupProductInfo> productInfo_;
   std::unique_ptr<ISetupResources> resources_;
   std::unique_ptr<TSetupExtractHelper> extractHelper_;
@@ -141,10 +123,9 @@ class TSetup {
   std::atomic<uint8_t> state_{kSetupStateIdle};
 };
 
-// The one session; raises EInvalidOperation when there is none.
+// The one session, for where the system calls in (the window procedure, the entry point); everything
+// else is handed the session. Raises EInvalidOperation when there is none.
 TSetup& SetupInstance();
 bool HasSetupInstance();
-// Appends the text to the session's error list (the worker's failure path).
-void AddError(dux::StringView text);
 
 }  // namespace setup

@@ -1,16 +1,15 @@
 #include "core/setup_action.h"
 
-#include "core/setup.h"
 #include "core/setup_extract_helper.h"
 #include "core/setup_notify.h"
 #include "core/setup_resources_interface.h"
 
 namespace setup {
 
-dux::TDUXIniFile& TSetupPersistent::Settings() const { return SetupInstance().Settings(); }
-ISetupResources& TSetupPersistent::Resources() const { return SetupInstance().Resources(); }
+dux::TDUXIniFile& TSetupPersistent::Settings() const { return session_.Settings(); }
+ISetupResources& TSetupPersistent::Resources() const { return session_.Resources(); }
 TSetupScript& TSetupPersistent::Script() const { return Resources().Script(); }
-TSetupProductInfo& TSetupPersistent::ProductInfo() const { return SetupInstance().ProductInfo(); }
+TSetupProductInfo& TSetupPersistent::ProductInfo() const { return session_.ProductInfo(); }
 
 // The resources' texts arrive expanded; expanding them again would turn a "\n"
 // inside an inserted path (C:\new\) into a line break.
@@ -20,15 +19,15 @@ dux::String TSetupPersistent::GetText(dux::StringView section, dux::StringView k
 
 dux::String TSetupPersistent::GetCommonText(dux::StringView key) const { return GetText(u"Common", key); }
 
-void TSetupPersistent::Log(dux::StringView text) const { SetupInstance().SendNotifyText(kNotifyStatusText, text); }
+void TSetupPersistent::Log(dux::StringView text) const { session_.SendNotifyText(kNotifyStatusText, text); }
 
-void TSetupPersistent::Synchronize(const std::function<void()>& call) const { SetupInstance().Synchronize(call); }
+void TSetupPersistent::Synchronize(const std::function<void()>& call) const { session_.Synchronize(call); }
 
 dux::String TSetupPersistent::ExtractFile(const TSetupScriptFile& entry) const {
-  return SetupInstance().ExtractHelper().ExtractFile(entry);
+  return session_.ExtractHelper().ExtractFile(entry);
 }
 
-void TSetupPersistent::ForceDir(const dux::String& folder) const { SetupInstance().ExtractHelper().ForceDir(folder); }
+void TSetupPersistent::ForceDir(const dux::String& folder) const { session_.ExtractHelper().ForceDir(folder); }
 
 void TSetupAction::BuildSummary(TSetupSummaryBuilder&) {}
 void TSetupAction::Cancel() {}

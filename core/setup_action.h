@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/setup_session.h"
 #include "dux/text.h"
 
 namespace dux {
@@ -21,11 +22,14 @@ class TSetupScript;
 class TSetupScriptFile;
 class TSetupSummaryBuilder;
 
-// Common base of the actions and the product's update tasks: their way to the one session.
+// Common base of the actions and the product's update tasks: their way to the one session, which they
+// are handed at construction and which outlives them.
 class TSetupPersistent {
  public:
+  explicit TSetupPersistent(ISetupSession& session) : session_(session) {}
   virtual ~TSetupPersistent() = default;
 
+  ISetupSession& Session() const { return session_; }
   dux::TDUXIniFile& Settings() const;
   ISetupResources& Resources() const;
   TSetupScript& Script() const;
@@ -42,12 +46,15 @@ class TSetupPersistent {
   dux::String ExtractFile(const TSetupScriptFile& entry) const;
   // Creates the folder and its missing parents; EInstallerInstallError with "Common"/"E3" on failure.
   void ForceDir(const dux::String& folder) const;
+
+ private:
+  ISetupSession& session_;
 };
 
 class TSetupAction : public TSetupPersistent {
  public:
   // Must be cheap and must not do the work: the ready page constructs every action only for its summary.
-  TSetupAction() = default;
+  explicit TSetupAction(ISetupSession& session) : TSetupPersistent(session) {}
   TSetupAction(const TSetupAction&) = delete;
   TSetupAction& operator=(const TSetupAction&) = delete;
 
@@ -70,11 +77,11 @@ class TSetupAction : public TSetupPersistent {
   int32_t progress_ = 0;
 };
 
-// A class reference: makes a new action of one class.
-using TSetupActionClass = std::unique_ptr<TSetupAction> (*)();
+// A class reference: makes a new action of one class for the session.
+using TSetupActionClass = std::unique_ptr<TSetupAction> (*)(ISetupSession& session);
 template <class T>
 inline constexpr TSetupActionClass SetupActionClass =
-    []() -> std::unique_ptr<TSetupAction> { return std::make_unique<T>(); };
+    [](ISetupSession& session) -> std::unique_ptr<TSetupAction> { return std::make_unique<T>(session); };
 // What PopulateActions calls for each action class of the mode, in execution order.
 using TSetupActionClassProc = std::function<void(TSetupActionClass actionClass)>;
 

@@ -1,6 +1,5 @@
 #include "core/setup_action_extract.h"
 
-#include "core/setup.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
@@ -58,8 +57,7 @@ void TSetupActionExtract::Execute() {
   }
   Log(GetCommonText(u"A7"));
 
-  TSetup& setup = SetupInstance();
-  const String dest = setup.DestPath();
+  const String dest = Session().DestPath();
   ForceDir(dest);  // without a file of the language's family nothing has created it yet
   CopyRunningProgram(dest + u"Uninstall.exe");
   installed.push_back(dest + u"Uninstall.dat");
@@ -67,7 +65,7 @@ void TSetupActionExtract::Execute() {
   dux::TDUXIniFile ini;
   BuildUninstallIni(Settings(), dest, installed, ini);
   WriteUninstallData(ini, dest + u"Uninstall.dat");
-  if (!setup.HasOption(soPortable)) RegisterUninstallEntry(dest + u"Uninstall.exe");
+  if (!Session().HasOption(soPortable)) RegisterUninstallEntry(ProductInfo(), dest + u"Uninstall.exe");
 }
 
 }  // namespace setup

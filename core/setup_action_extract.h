@@ -19,11 +19,14 @@ class TDUXIniFile;
 
 namespace setup {
 
+class TSetupProductInfo;
+
 class TSetupScript;
 class TSetupScriptFile;
 
 class TSetupActionExtract : public TSetupAction {
  public:
+  using TSetupAction::TSetupAction;
   void Execute() override;
 };
 
@@ -48,6 +51,6 @@ void CopyRunningProgram(const dux::String& target);
 
 // Registers the uninstall entry for `uninstaller` with the product's name, version number, publisher
 // and home page (Windows build; natively nothing).
-void RegisterUninstallEntry(const dux::String& uninstaller);
+void RegisterUninstallEntry(const TSetupProductInfo& product, const dux::String& uninstaller);
 
 }  // namespace setup

@@ -20,6 +20,6 @@ void CopyRunningProgram(const String& target) {
 }
 
 // No list of installed programs natively.
-void RegisterUninstallEntry(const String&) {}
+void RegisterUninstallEntry(const TSetupProductInfo&, const String&) {}
 
 }  // namespace setup

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "core/setup.h"
 #include "core/setup_action_extract.h"
 #include "core/setup_app_repo.h"
 #include "core/setup_process.h"
@@ -19,8 +18,7 @@ void CopyRunningProgram(const String& target) {
     dux::win::RaiseLastOSError(source + u" -> " + target);
 }
 
-void RegisterUninstallEntry(const String& uninstaller) {
-  const TSetupProductInfo& product = SetupInstance().ProductInfo();
+void RegisterUninstallEntry(const TSetupProductInfo& product, const String& uninstaller) {
   TSetupAppRepo::Register(product.GetProductName(), uninstaller, product.GetProductVersionNo(), product.GetPublisher(),
                           product.GetHomePage());
 }

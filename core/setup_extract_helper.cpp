@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/setup.h"
 #include "core/setup_errors.h"
 #include "core/setup_process.h"
 #include "core/setup_resources_interface.h"
@@ -62,7 +61,7 @@ String MessageOf(const std::exception& error) {
 }  // namespace
 
 String TSetupExtractHelper::ExtractFile(const TSetupScriptFile& entry) {
-  ISetupResources& resources = SetupInstance().Resources();
+  ISetupResources& resources = session_.Resources();
   const String target = resources.ExpandPath(entry.Name);
   try {
     ForceDir(dux::FolderPart(target));
@@ -101,13 +100,13 @@ bool TSetupExtractHelper::CreateTargetStream(const String& target, dux::TDUXStre
 }
 
 String TSetupExtractHelper::FormatText(dux::StringView key, std::initializer_list<dux::FormatArg> args) const {
-  return dux::Format(SetupInstance().Resources().GetText(u"Common", key), args);
+  return dux::Format(session_.Resources().GetText(u"Common", key), args);
 }
 
 TSetupFileInUseAnswer TSetupExtractHelper::AskFileInUse(const String& target) {
   const String text = FormatText(u"QM2", {target});
   TSetupFileInUseAnswer answer = TSetupFileInUseAnswer::Abort;
-  SetupInstance().Synchronize([&] { answer = OnFileInUse ? OnFileInUse(text) : SystemFileInUseQuestion(text); });
+  session_.Synchronize([&] { answer = OnFileInUse ? OnFileInUse(text) : SystemFileInUseQuestion(text); });
   return answer;
 }
 

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "core/setup_session.h"
 #include "dux/buffered_stream.h"
 #include "dux/format.h"
 #include "dux/stream.h"
@@ -30,6 +31,9 @@ using TSetupFileInUseQuestion = std::function<TSetupFileInUseAnswer(const dux::S
 class TSetupExtractHelper {
  public:
   static constexpr size_t kCopyBufferSize = 1024 * 1024;
+
+  // `session` outlives the helper.
+  explicit TSetupExtractHelper(ISetupSession& session) : session_(session) {}
 
   // Unpacks the script entry: the target is Resources().ExpandPath(entry.Name), its folder is created,
   // the source is the package file entry.GetValue() (product package first). Returns the target path.
@@ -56,6 +60,8 @@ class TSetupExtractHelper {
 
  private:
   TSetupFileInUseAnswer AskFileInUse(const dux::String& target);
+
+  ISetupSession& session_;
 };
 
 // --- Platform pieces (Windows API in the Windows build, the C library natively) -------------------

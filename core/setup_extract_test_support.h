@@ -54,14 +54,15 @@ struct ExtractSession {
 
   explicit ExtractSession(StringView arguments, const std::function<void(FileResources&)>& configure = {}) {
     TSetupParts parts;
-    parts.CreateProductInfo = [this](const ISetupProductContext& context) {
-      auto info = std::make_unique<FakeProductInfo>(context);
+    parts.CreateProductInfo = [this](ISetupSession& session) {
+      auto info = std::make_unique<FakeProductInfo>(session);
       info->actionClasses = {SetupActionClass<TSetupActionExtract>};
       product = info.get();
       return info;
     };
-    parts.CreateResources = [this, &configure] {
+    parts.CreateResources = [this, &configure](ISetupSession& session) {
       auto res = std::make_unique<FileResources>();
+      res->session = &session;
       res->script.LoadFromBytes(
           "<s><product><Settings><Item name='ProductName' value='VORN Test'/>"
           "<Item name='ProductVersionNo' value='5.40'/><Item name='Publisher' value='VORN Team'/>"

@@ -4,6 +4,7 @@
 
 #include "core/setup_errors.h"
 #include "core/setup_process.h"
+#include "core/setup_resources_interface.h"
 #include "core/setup_script.h"
 #include "dux/path.h"
 
@@ -30,14 +31,14 @@ bool TryParseDecimal(StringView text, int32_t& value) {
 
 }  // namespace
 
-String TSetupProductInfo::GetSetting(StringView name) const { return context_.Script().GetSetting(name); }
+String TSetupProductInfo::GetSetting(StringView name) const { return session_.Resources().Script().GetSetting(name); }
 
 String TSetupProductInfo::GetDefaultDestPath() const {
-  return dux::IncludeTrailingDelimiter(context_.GetProgramFilesFolder()) + GetProductName() + u"\\";
+  return dux::IncludeTrailingDelimiter(session_.Resources().ProgramFilesFolder()) + GetProductName() + u"\\";
 }
 
 String TSetupProductInfo::GetDefaultPortablePath() const {
-  return dux::IncludeTrailingDelimiter(context_.GetUserDesktopFolder()) + GetProductName() + u"\\";
+  return dux::IncludeTrailingDelimiter(session_.Resources().UserDesktopFolder()) + GetProductName() + u"\\";
 }
 
 String TSetupProductInfo::GetHomePage() const { return GetSetting(u"HomePage"); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/setup_action.h"
+#include "core/setup_session.h"
 #include "dux/text.h"
 
 namespace setup {
@@ -14,24 +15,11 @@ using dux::StringView;
 
 class TSetupScript;
 
-// What the product information reads from the session and its resources.
-class ISetupProductContext {
- public:
-  virtual ~ISetupProductContext() = default;
-  // The install script; read again on every question, nothing is cached.
-  virtual const TSetupScript& Script() const = 0;
-  // The Program Files folder, with a trailing backslash.
-  virtual String GetProgramFilesFolder() const = 0;
-  // The current user's desktop folder, with a trailing backslash.
-  virtual String GetUserDesktopFolder() const = 0;
-  // The session's destination, with a trailing backslash; empty until set.
-  virtual String GetDestPath() const = 0;
-};
-
 class TSetupProductInfo {
  public:
-  // `context` must outlive the object.
-  explicit TSetupProductInfo(const ISetupProductContext& context) : context_(context) {}
+  // Reads the script, the folders and the destination of `session`, which must outlive the object;
+  // nothing is cached, every question reads again.
+  explicit TSetupProductInfo(ISetupSession& session) : session_(session) {}
   virtual ~TSetupProductInfo() = default;
   TSetupProductInfo(const TSetupProductInfo&) = delete;
   TSetupProductInfo& operator=(const TSetupProductInfo&) = delete;
@@ -69,12 +57,12 @@ class TSetupProductInfo {
   String GetProductVersionNo() const;
 
  protected:
-  const ISetupProductContext& Context() const { return context_; }
+  ISetupSession& Session() const { return session_; }
   // The script's setting of that name; empty when missing.
   String GetSetting(StringView name) const;
 
  private:
-  const ISetupProductContext& context_;
+  ISetupSession& session_;
 };
 
 }  // namespace setup

@@ -8,8 +8,8 @@
 
 namespace setup {
 
-// Makes a new product information object over the session's context (which outlives it).
-using TSetupProductInfoClass = std::unique_ptr<TSetupProductInfo> (*)(const ISetupProductContext& context);
+// Makes a new product information object for the session (which outlives it).
+using TSetupProductInfoClass = std::unique_ptr<TSetupProductInfo> (*)(ISetupSession& session);
 
 // Null until a product module registers its class.
 extern TSetupProductInfoClass SetupProductInfoClass;

@@ -4,21 +4,12 @@
 
 #include "core/setup_errors.h"
 #include "core/setup_script.h"
+#include "core/setup_test_support.h"
 
 namespace setup {
 namespace {
 
-struct FakeContext : ISetupProductContext {
-  TSetupScript script;
-  const TSetupScript& Script() const override { return script; }
-  String GetProgramFilesFolder() const override { return u"C:\\Program Files\\"; }
-  String GetUserDesktopFolder() const override { return u"C:\\Users\\me\\Desktop\\"; }
-  String GetDestPath() const override { return String(); }
-
-  void SetScript(const std::string& settings) {
-    script.LoadFromBytes("<script><product><Settings>" + settings + "</Settings></product></script>");
-  }
-};
+using testing::FakeSession;
 
 class TestProductInfo : public TSetupProductInfo {
  public:
@@ -32,7 +23,7 @@ class TestProductInfo : public TSetupProductInfo {
 };
 
 TEST(ProductInfo, SettingsOfTheScript) {
-  FakeContext context;
+  FakeSession context;
   context.SetScript(
       "<Item name='ProductName' value='X'/><Item name='Publisher' value='VORN Team'/>"
       "<Item name='ProductVersion' value='1.2'/><Item name='BuildDate' value='2024-01-31'/>"
@@ -51,7 +42,7 @@ TEST(ProductInfo, SettingsOfTheScript) {
 }
 
 TEST(ProductInfo, MissingSettings) {
-  FakeContext context;
+  FakeSession context;
   context.SetScript("<Item name='Publisher'/>");
   TestProductInfo info(context);
   EXPECT_EQ(info.GetPublisher(), u"");
@@ -87,23 +78,23 @@ TEST(ProductInfo, VersionIdIsDecimal) {
                {"99999999999999999999", 0},
                {"-", 0}};
   for (const Case& c : cases) {
-    FakeContext context;
+    FakeSession context;
     context.SetScript(std::string("<Item name='ProductVersionId' value='") + c.value + "'/>");
     EXPECT_EQ(TestProductInfo(context).GetProductVersionId(), c.id) << c.value;
   }
 }
 
 TEST(ProductInfo, SettingsAreReadOnEveryCall) {
-  FakeContext context;
+  FakeSession context;
   context.SetScript("<Item name='ProductName' value='Old'/>");
   TestProductInfo info(context);
   EXPECT_EQ(info.GetProductName(), u"Old");
-  context.script.Settings.insert(context.script.Settings.begin(), u"productname=New");
+  context.fakeResources.script.Settings.insert(context.fakeResources.script.Settings.begin(), u"productname=New");
   EXPECT_EQ(info.GetProductName(), u"New");
 }
 
 TEST(ProductInfo, InstalledVersionText) {
-  FakeContext context;
+  FakeSession context;
   TestProductInfo info(context);
   struct Case {
     int32_t version;

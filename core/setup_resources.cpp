@@ -1,6 +1,7 @@
 #include "core/setup_resources.h"
 
 #include "core/setup_package_stream.h"
+#include "core/setup_product_info.h"
 
 namespace setup {
 
@@ -10,13 +11,17 @@ String ProgramFilesX86Of(StringView programFiles) {
 }
 
 TSetupResources::TSetupResources(dux::TDUXStream& setupSource, dux::TDUXStream& productSource, TSetupFolders folders,
-                                 const ISetupResourcesSession& session)
+                                 ISetupSession& session)
     : session_(session), folders_(std::move(folders)), script_(std::make_unique<TSetupScript>()) {
   setupPackage_ = std::make_unique<TSetupPackageReader>(setupSource);
   productPackage_ = std::make_unique<TSetupPackageReader>(productSource);
   script_->LoadFromStream(*GetStream(u"Install.xml"));
   TSetupLanguages::BuildLanguageList(*setupPackage_, languageFiles_);
 }
+
+String TSetupResources::GetHomePage() const { return session_.ProductInfo().GetHomePage(); }
+String TSetupResources::GetProductName() const { return session_.ProductInfo().GetProductName(); }
+String TSetupResources::GetFullVersion() const { return session_.ProductInfo().GetFullVersion(); }
 
 TSetupResources::~TSetupResources() = default;
 

@@ -10,6 +10,7 @@
 #include "core/setup_macros.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_script.h"
+#include "core/setup_session.h"
 #include "dux/exception.h"
 #include "dux/string_list.h"
 #include "package/package.h"
@@ -35,31 +36,15 @@ struct TSetupFolders {
 // ProgramFiles without its trailing backslash, then " (x86)\".
 String ProgramFilesX86Of(StringView programFiles);
 
-// What the resources read of the session: the destination and the product information for the macros,
-// and whether the run is unattended (the language is then chosen without asking).
-class ISetupResourcesSession {
- public:
-  virtual ~ISetupResourcesSession() = default;
-  // With a trailing backslash; empty until set.
-  virtual String GetDestPath() const = 0;
-  virtual String GetHomePage() const = 0;
-  // Raises EInstallerGeneralError "Setup has wrong config" when the script names no product.
-  virtual String GetProductName() const = 0;
-  virtual String GetFullVersion() const = 0;
-  virtual bool IsUnattended() const = 0;
-};
-
-// The view of the one session (SetupInstance); usable while a session exists.
-const ISetupResourcesSession& SessionForResources();
-
 class TSetupResources : public ISetupResources, private ISetupMacroSource {
  public:
   // Reads the packages from their streams' positions (the streams are not kept), loads Install.xml
   // (product package first) and lists the setup package's language files. Raises ESetupPackageReadError
-  // for a corrupted package and the "Cannot locate" error without Install.xml. `session` must outlive
-  // the object.
+  // for a corrupted package and the "Cannot locate" error without Install.xml. The session (whose
+  // destination and product information the macros read, and whose /AUTO chooses the language without
+  // asking) must outlive the object.
   TSetupResources(dux::TDUXStream& setupSource, dux::TDUXStream& productSource, TSetupFolders folders,
-                  const ISetupResourcesSession& session);
+                  ISetupSession& session);
   ~TSetupResources() override;
 
   TSetupScript& Script() override { return *script_; }
@@ -95,20 +80,20 @@ class TSetupResources : public ISetupResources, private ISetupMacroSource {
   // The file name of the language to use. Windows: the language dialog (not shown when unattended);
   // natively, where there is no dialog, the default choice for English (United States).
   virtual String ChooseLanguage();
-  const ISetupResourcesSession& Session() const { return session_; }
+  ISetupSession& Session() const { return session_; }
 
  private:
   // ISetupMacroSource
-  String GetDestPath() const override { return session_.GetDestPath(); }
+  String GetDestPath() const override { return session_.DestPath(); }
   String GetTempFolder() const override { return folders_.Temp; }
-  String GetHomePage() const override { return session_.GetHomePage(); }
-  String GetProductName() const override { return session_.GetProductName(); }
-  String GetFullVersion() const override { return session_.GetFullVersion(); }
+  String GetHomePage() const override;
+  String GetProductName() const override;
+  String GetFullVersion() const override;
   String GetDesktopFolder() const override { return folders_.Desktop; }
   String GetProgramsFolder() const override { return folders_.Programs; }
   String GetProgramFilesFolder() const override { return folders_.ProgramFiles; }
 
-  const ISetupResourcesSession& session_;
+  ISetupSession& session_;
   TSetupFolders folders_;
   // Freed in reverse order: texts, language list, product package, setup package, script.
   std::unique_ptr<TSetupScript> script_;

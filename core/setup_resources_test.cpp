@@ -17,7 +17,7 @@ TSetupFolders TestFolders() {
 }
 
 std::unique_ptr<TSetupResources> MakeResources(const std::string& setup, const std::string& product,
-                                               const ISetupResourcesSession& session) {
+                                               ISetupSession& session) {
   dux::TDUXMemoryStream setupSource(setup), productSource(product);
   return std::make_unique<TSetupResources>(setupSource, productSource, TestFolders(), session);
 }

@@ -22,11 +22,13 @@
 #include "core/setup.h"
 #include "core/setup_action.h"
 #include "core/setup_errors.h"
+#include "core/setup_extract_helper.h"
 #include "core/setup_macros.h"
 #include "core/setup_notify.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_script.h"
+#include "dux/ini_file.h"
 #include "dux/memory_stream.h"
 
 namespace setup::testing {
@@ -36,6 +38,8 @@ using dux::StringView;
 
 class FakeResources : public ISetupResources {
  public:
+  // The session whose destination $DEST stands for; null: $DEST stays.
+  ISetupSession* session = nullptr;
   TSetupScript script;
   bool uninstaller = false;  // the product package holds Uninstall.ini
   std::map<String, String> texts{{u"Common/E4", u"Setup was cancelled."}};
@@ -53,11 +57,12 @@ class FakeResources : public ISetupResources {
     const auto it = texts.find(String(section) + u"/" + String(key));
     return it == texts.end() ? String() : it->second;
   }
+  String languageName = u"English";
   String GetLanguageFamily() override { return u"EN"; }
-  String LanguageName() override { return u"English"; }
+  String LanguageName() override { return languageName; }
   String ExpandMacros(StringView text) override {
     String s(text);
-    for (size_t at; (at = s.find(u"$DEST")) != String::npos;) s.replace(at, 5, SetupInstance().DestPath());
+    for (size_t at; session && (at = s.find(u"$DEST")) != String::npos;) s.replace(at, 5, session->DestPath());
     return s;
   }
   String ExpandPath(StringView text) override { return MakeValidPath(ExpandMacros(text)); }
@@ -66,6 +71,52 @@ class FakeResources : public ISetupResources {
   String ProgramFilesX86Folder() override { return u"C:\\Program Files (x86)\\"; }
   String ProgramsFolder() override { return u"C:\\ProgramData\\Start Menu\\Programs\\"; }
   String UserDesktopFolder() override { return u"C:\\Users\\me\\Desktop\\"; }
+};
+
+// A session without a TSetup, for the parts tested alone (product information, resources, helpers): the
+// test sets its fields; Synchronize runs the call at once, notifications and errors are recorded.
+class FakeSession : public ISetupSession {
+ public:
+  dux::TDUXIniFile settings;
+  FakeResources fakeResources;
+  ISetupResources* resources = &fakeResources;  // another object's, when a test sets one
+  TSetupProductInfo* productInfo = nullptr;     // set before a question reaches it
+  TSetupOptions options = 0;
+  uint8_t mode = kSetupModeInstall;
+  String destPath;
+  std::vector<String> errors;
+  std::vector<std::pair<int32_t, int32_t>> notified;
+  std::vector<String> statusTexts;
+
+  FakeSession() { fakeResources.session = this; }
+  FakeSession(const FakeSession&) = delete;
+  FakeSession& operator=(const FakeSession&) = delete;
+
+  dux::TDUXIniFile& Settings() override { return settings; }
+  ISetupResources& Resources() override { return *resources; }
+  TSetupProductInfo& ProductInfo() override {
+    if (!productInfo) throw dux::EInvalidOperation(u"The fake session has no product information");
+    return *productInfo;
+  }
+  TSetupExtractHelper& ExtractHelper() override {
+    if (!extractHelper_) extractHelper_ = std::make_unique<TSetupExtractHelper>(*this);
+    return *extractHelper_;
+  }
+  bool HasOption(int ordinal) const override { return (options & SetupOptionBit(ordinal)) != 0; }
+  uint8_t Mode() const override { return mode; }
+  const String& DestPath() const override { return destPath; }
+  void SendNotify(int32_t code, int32_t param) override { notified.emplace_back(code, param); }
+  void SendNotifyText(int32_t, StringView text) override { statusTexts.emplace_back(text); }
+  void Synchronize(const std::function<void()>& call) override { call(); }
+  void AddError(StringView text) override { errors.emplace_back(text); }
+
+  // The script of the fake resources from the settings' items, e.g. "<Item name='ProductName' value='X'/>".
+  void SetScript(const std::string& settingItems) {
+    fakeResources.script.LoadFromBytes("<script><product><Settings>" + settingItems + "</Settings></product></script>");
+  }
+
+ private:
+  std::unique_ptr<TSetupExtractHelper> extractHelper_;
 };
 
 // An installed copy that the product information "finds" at a destination.
@@ -89,7 +140,7 @@ class FakeProductInfo : public TSetupProductInfo {
   int32_t GetInstalledVersion() const override { return current_.version; }
   void LoadInstalled() override {
     ++loadCount;
-    const auto it = installed.find(Context().GetDestPath());
+    const auto it = installed.find(Session().DestPath());
     current_ = it == installed.end() ? InstalledCopy{} : it->second;
   }
   void PopulateActions(const TSetupActionClassProc& proc) override {
@@ -111,13 +162,14 @@ struct SessionFixture {
   explicit SessionFixture(StringView arguments,
                           const std::function<void(FakeResources&, FakeProductInfo&)>& configure = {}) {
     TSetupParts parts;
-    parts.CreateProductInfo = [this](const ISetupProductContext& context) {
-      auto info = std::make_unique<FakeProductInfo>(context);
+    parts.CreateProductInfo = [this](ISetupSession& session) {
+      auto info = std::make_unique<FakeProductInfo>(session);
       product = info.get();
       return info;
     };
-    parts.CreateResources = [this, &configure] {
+    parts.CreateResources = [this, &configure](ISetupSession& session) {
       auto res = std::make_unique<FakeResources>();
+      res->session = &session;
       res->script.LoadFromBytes(
           "<s><product><Settings><Item name='ProductName' value='VORN'/></Settings></product></s>");
       resources = res.get();
@@ -186,6 +238,7 @@ struct ActionScript {
 template <int N>
 class TTestAction : public TSetupAction {
  public:
+  using TSetupAction::TSetupAction;
   void Execute() override {
     ActionScript& script = *ActionScript::Current();
     {

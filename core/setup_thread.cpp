@@ -8,7 +8,6 @@
 #include <cstdlib>
 #endif
 
-#include "core/setup.h"
 #include "core/setup_notify.h"
 #include "core/setup_product_info.h"
 #include "dux/exception.h"
@@ -71,7 +70,7 @@ TSetupErrorInfo DescribeCurrentException() {
   }
 }
 
-TSetupThread::TSetupThread() {
+TSetupThread::TSetupThread(ISetupSession& session) : session_(session) {
   // Before the worker can throw, so that its error entries show where a failure began.
   dux::InstallThrowTracer();
 }
@@ -85,8 +84,8 @@ void TSetupThread::Terminate() {
 }
 
 void TSetupThread::PopulateActions() {
-  SetupInstance().ProductInfo().PopulateActions([this](TSetupActionClass actionClass) {
-    std::unique_ptr<TSetupAction> action = actionClass();
+  session_.ProductInfo().PopulateActions([this](TSetupActionClass actionClass) {
+    std::unique_ptr<TSetupAction> action = actionClass(session_);
     action->OnProgress = [this](TSetupAction&) { ActionProgress(); };
     actions_.Add(std::move(action));
   });
@@ -104,7 +103,7 @@ void TSetupThread::Execute() {
     try {
       const TSetupErrorInfo error = DescribeCurrentException();
       const bool inAction = index >= 0 && index < actions_.Count();
-      AddError(ComposeErrorText(
+      session_.AddError(ComposeErrorText(
           error.Message, StackText(error, inAction ? &actions_.Items(index) : nullptr, index, actions_.Count())));
     } catch (...) {
       // Nothing is left to report with; notification 1 still ends the run.
@@ -112,7 +111,7 @@ void TSetupThread::Execute() {
   }
   // A finished action is not cancelled any more.
   SetCurrentAction(nullptr);
-  SetupInstance().SendNotify(kNotifyFinished, Terminated() ? 1 : 0);
+  session_.SendNotify(kNotifyFinished, Terminated() ? 1 : 0);
 }
 
 void TSetupThread::SetCurrentAction(TSetupAction* action) {
@@ -127,8 +126,8 @@ void TSetupThread::SetCurrentAction(TSetupAction* action) {
 
 void TSetupThread::ActionProgress() {
   const int32_t action = current_ ? current_->Progress() : 0;
-  SetupInstance().SendNotify(kNotifyProgress, PackProgress(actions_.Progress(), action));
-  SetupInstance().SendNotify(kNotifyOverallProgress, 0);
+  session_.SendNotify(kNotifyProgress, PackProgress(actions_.Progress(), action));
+  session_.SendNotify(kNotifyOverallProgress, 0);
 }
 
 }  // namespace setup

@@ -7,14 +7,15 @@
 #include <mutex>
 
 #include "core/setup_action.h"
+#include "core/setup_session.h"
 #include "dux/thread.h"
 
 namespace setup {
 
 class TSetupThread : public dux::TDUXThread {
  public:
-  // Created suspended; Start() runs it.
-  TSetupThread();
+  // Created suspended; Start() runs it. `session` outlives the worker.
+  explicit TSetupThread(ISetupSession& session);
   // Stops the worker (Terminate) and waits for its end, then frees the actions.
   ~TSetupThread() override;
 
@@ -30,6 +31,7 @@ class TSetupThread : public dux::TDUXThread {
   void SetCurrentAction(TSetupAction* action);
   void ActionProgress();
 
+  ISetupSession& session_;
   TSetupActionList actions_;
   TSetupAction* current_ = nullptr;  // not owned; guarded by lock_ against Terminate
   std::mutex lock_;

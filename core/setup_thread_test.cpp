@@ -17,6 +17,7 @@ using Heard = std::vector<std::pair<int32_t, intptr_t>>;
 
 class TProgressAction : public TSetupAction {
  public:
+  using TSetupAction::TSetupAction;
   void Execute() override {}
 };
 
@@ -26,9 +27,10 @@ TEST(ActionList, ProgressIsTheIntegerMean) {
     int32_t mean;
   } cases[] = {{{}, 0}, {{100, 50, 0}, 50}, {{33, 33, 34}, 33}, {{100}, 100}, {{1, 0}, 0}};
   for (const auto& c : cases) {
+    testing::FakeSession session;
     TSetupActionList list;
     for (int32_t p : c.progress) {
-      auto action = std::make_unique<TProgressAction>();
+      auto action = std::make_unique<TProgressAction>(session);
       action->SetProgress(p);
       list.Add(std::move(action));
     }
@@ -37,7 +39,8 @@ TEST(ActionList, ProgressIsTheIntegerMean) {
 }
 
 TEST(Action, ProgressNotifiesOnlyChanges) {
-  TProgressAction action;
+  testing::FakeSession session;
+  TProgressAction action(session);
   std::vector<int32_t> seen;
   action.OnProgress = [&](TSetupAction& sender) { seen.push_back(sender.Progress()); };
   action.SetProgress(0);  // unchanged from construction
@@ -156,7 +159,8 @@ TEST(Worker, FailureEndsTheRunWithOneErrorEntry) {
 
 TEST(Worker, FailureWhileListingTheActions) {
   WorkerFixture w(0);
-  w.session.product->actionClasses = {[]() -> std::unique_ptr<TSetupAction> { throw std::runtime_error("no memory"); }};
+  w.session.product->actionClasses = {
+      [](ISetupSession&) -> std::unique_ptr<TSetupAction> { throw std::runtime_error("no memory"); }};
   w.session.setup->Run(true);
   ASSERT_EQ(w.session.setup->Errors().Count(), 1);
   ExpectStackText(StackPart(w.session.setup->Errors().Strings(0), u"no memory"),

@@ -12,6 +12,8 @@ namespace setup::vorn {
 
 class TSetupActionCloseApplications : public TSetupAction {
  public:
+  using TSetupAction::TSetupAction;
+
   // The main-window classes of the product's programs, in the order each pass visits them.
   static constexpr std::array<const char16_t*, 7> kWindowClasses = {
       u"TVORN2EditorForm",       u"TVORN2MainW",      u"TVORN3MainWindow", u"TVORNATEForm",

@@ -44,9 +44,8 @@ void TSetupActionConfig::WriteConfig(const String& fileName, dux::TDUXIniFile& s
 
 void TSetupActionConfig::Execute() {
   Log(GetCommonText(u"A6"));
-  TSetup& setup = SetupInstance();
-  WriteConfig(setup.DestPath() + u"VORN.ini", Settings(), Resources().LanguageName(), setup.HasOption(soPortable),
-              ProductInfo().GetProductVersionId());
+  WriteConfig(Session().DestPath() + u"VORN.ini", Settings(), Resources().LanguageName(),
+              Session().HasOption(soPortable), ProductInfo().GetProductVersionId());
 }
 
 }  // namespace setup::vorn

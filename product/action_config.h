@@ -17,6 +17,8 @@ using dux::StringView;
 
 class TSetupActionConfig : public TSetupAction {
  public:
+  using TSetupAction::TSetupAction;
+
   // Status "A6", then WriteConfig for the program folder's VORN.ini.
   void Execute() override;
 

@@ -79,23 +79,23 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::CreateFileList(
   std::unique_ptr<dux::TDUXStream> stream = Resources().GetStream(u"Uninstall.ini");
   dux::TDUXIniFile ini;
   ini.LoadFromStream(*stream);
-  return FileListOf(ini, SetupInstance().DestPath());
+  return FileListOf(ini, Session().DestPath());
 }
 
 std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::CreateDirsList() {
-  TSetup& setup = SetupInstance();
-  const bool removeBackups = Settings().ReadBool(u"Common", u"RemoveBackups", setup.HasOption(soAuto));
+  ISetupSession& session = Session();
+  const bool removeBackups = Settings().ReadBool(u"Common", u"RemoveBackups", session.HasOption(soAuto));
   const bool removeContent = Settings().ReadBool(u"Common", u"RemoveContent", false);
   std::vector<String> userProfiles;
   if (removeContent) {
-    dux::TDUXIniFile config(setup.DestPath() + u"VORN.ini");
+    dux::TDUXIniFile config(session.DestPath() + u"VORN.ini");
     if (config.ReadBool(u"System", u"UserMode", false)) {
-      TSetupUsers::Populate([&userProfiles](const String&, const String& appData) {
-        userProfiles.push_back(TSetupProfileHelper::GetNewProfilePath(appData));
+      TSetupUsers::Populate([&userProfiles, &session](const String&, const String& appData) {
+        userProfiles.push_back(TSetupProfileHelper::GetNewProfilePath(session, appData));
       });
     }
   }
-  return DirsListOf(setup.DestPath(), removeBackups, removeContent, userProfiles);
+  return DirsListOf(session.DestPath(), removeBackups, removeContent, userProfiles);
 }
 
 void TSetupActionUninstallFiles::Execute() {

@@ -24,6 +24,8 @@ using dux::StringView;
 
 class TSetupActionUninstallFiles : public TSetupAction {
  public:
+  using TSetupAction::TSetupAction;
+
   // The Tag of a folder line that is deleted with everything in it; 0 removes a folder only when empty.
   static constexpr intptr_t kRemoveAll = 1;
 
@@ -51,6 +53,5 @@ class TSetupActionUninstallFiles : public TSetupAction {
 // False when dux::SafeRelativeParts refuses the entry (empty, rooted, a drive or stream, NUL, climbing
 // above `destPath`, a component of dots and blanks only) or `destPath` is empty.
 bool ResolveUninstallEntry(StringView destPath, StringView entry, String& path);
-
 
 }  // namespace setup::vorn

@@ -5,10 +5,10 @@
 
 namespace setup::vorn {
 
-TSetupActionUninstallIntegration::TSetupActionUninstallIntegration() {
-  Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveShellMenu>());
-  Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveShortcuts>());
-  Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveFromRegistry>());
+TSetupActionUninstallIntegration::TSetupActionUninstallIntegration(ISetupSession& session) : TSetupAction(session) {
+  Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveShellMenu>(session));
+  Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveShortcuts>(session));
+  Tasks.push_back(std::make_unique<TSetupUpdateTaskRemoveFromRegistry>(session));
 }
 
 TSetupActionUninstallIntegration::~TSetupActionUninstallIntegration() = default;

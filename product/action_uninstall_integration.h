@@ -13,7 +13,7 @@ namespace setup::vorn {
 class TSetupActionUninstallIntegration : public TSetupAction {
  public:
   // Creates the three tasks (cheap: nothing runs before Execute).
-  TSetupActionUninstallIntegration();
+  explicit TSetupActionUninstallIntegration(ISetupSession& session);
   ~TSetupActionUninstallIntegration() override;
 
   // Status "A9"; runs each task without a deletion list, with progress after each.

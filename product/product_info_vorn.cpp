@@ -9,8 +9,8 @@
 
 namespace setup::vorn {
 
-TProductInfoVORN::TProductInfoVORN(const ISetupProductContext& context, const IVornSessionView& session)
-    : TSetupProductInfo(context), session_(session), installed_(std::make_unique<dux::TDUXIniFile>()) {}
+TProductInfoVORN::TProductInfoVORN(ISetupSession& session)
+    : TSetupProductInfo(session), installed_(std::make_unique<dux::TDUXIniFile>()) {}
 
 String TProductInfoVORN::GetDefaultDestPath() const {
   String folder;
@@ -45,38 +45,22 @@ void TProductInfoVORN::LoadInstalled() {
     installed_->Clear();
   else
     installed_->LoadFromFile(fileName);
-  session_.Settings().WriteSectionText(u"Integration", installed_->ReadSectionText(u"Integration"));
+  Session().Settings().WriteSectionText(u"Integration", installed_->ReadSectionText(u"Integration"));
 }
 
 void TProductInfoVORN::PopulateActions(const TSetupActionClassProc& proc) {
-  for (const TVornPlanAction& action : session_.IsUninstall() ? VornUninstallActions() : VornInstallActions())
+  for (const TVornPlanAction& action :
+       Session().Mode() == kSetupModeUninstall ? VornUninstallActions() : VornInstallActions())
     proc(action.Class);
 }
 
 bool TProductInfoVORN::AddonsOffered() const {
-  return !session_.HasOption(soAuto) && !session_.HasOption(soSilent) &&
-         dux::SameText(session_.LanguageName(), u"Russian");
+  return !Session().HasOption(soAuto) && !Session().HasOption(soSilent) &&
+         dux::SameText(Session().Resources().LanguageName(), u"Russian");
 }
 
-namespace {
-
-class TSessionView final : public IVornSessionView {
- public:
-  dux::TDUXIniFile& Settings() const override { return SetupInstance().Settings(); }
-  bool HasOption(int ordinal) const override { return SetupInstance().HasOption(ordinal); }
-  bool IsUninstall() const override { return SetupInstance().Mode() == kSetupModeUninstall; }
-  String LanguageName() const override { return SetupInstance().Resources().LanguageName(); }
-};
-
-}  // namespace
-
-const IVornSessionView& SessionView() {
-  static const TSessionView view;
-  return view;
-}
-
-std::unique_ptr<TSetupProductInfo> CreateProductInfoVORN(const ISetupProductContext& context) {
-  return std::make_unique<TProductInfoVORN>(context, SessionView());
+std::unique_ptr<TSetupProductInfo> CreateProductInfoVORN(ISetupSession& session) {
+  return std::make_unique<TProductInfoVORN>(session);
 }
 
 void RegisterProductInfoVORN() { SetupProductInfoClass = &CreateProductInfoVORN; }

@@ -20,23 +20,10 @@ inline constexpr int32_t kLastUpdatableVersion = 5499;
 // Versions below this one are product generation 3 (VORN3.ini, the VORN3 profile folder).
 inline constexpr int32_t kGeneration4Version = 4000;
 
-// What the product information reads of the session besides its context: the settings store, the
-// options, the mode and the chosen language. SessionView() reads the one session; tests pass their own.
-class IVornSessionView {
- public:
-  virtual ~IVornSessionView() = default;
-  virtual dux::TDUXIniFile& Settings() const = 0;
-  virtual bool HasOption(int ordinal) const = 0;
-  virtual bool IsUninstall() const = 0;
-  // The chosen language's file name without extension, e.g. "Russian".
-  virtual String LanguageName() const = 0;
-};
-const IVornSessionView& SessionView();
-
 class TProductInfoVORN : public TSetupProductInfo {
  public:
-  // Both must outlive the object.
-  TProductInfoVORN(const ISetupProductContext& context, const IVornSessionView& session);
+  // `session` must outlive the object.
+  explicit TProductInfoVORN(ISetupSession& session);
 
   // The folder that the uninstall registration "VORN", else "VORN3", records; else the folder of the
   // running product (a window of class TVORNMainForm); else Program Files + product name.
@@ -55,17 +42,16 @@ class TProductInfoVORN : public TSetupProductInfo {
   // Neither soAuto nor soSilent, and the chosen language is "Russian" (any case).
   bool AddonsOffered() const;
   // The session's destination, with a trailing backslash.
-  String ProgramFolder() const { return Context().GetDestPath(); }
+  String ProgramFolder() const { return Session().DestPath(); }
   // The configuration of the copy at the destination, as LoadInstalled read it.
   dux::TDUXIniFile& InstalledConfig() const { return *installed_; }
 
  private:
-  const IVornSessionView& session_;
   std::unique_ptr<dux::TDUXIniFile> installed_;
 };
 
-// The product's class as the session makes it, over the one session.
-std::unique_ptr<TSetupProductInfo> CreateProductInfoVORN(const ISetupProductContext& context);
+// The product's class as the session makes it.
+std::unique_ptr<TSetupProductInfo> CreateProductInfoVORN(ISetupSession& session);
 // Makes TProductInfoVORN the program's SetupProductInfoClass.
 void RegisterProductInfoVORN();
 

@@ -9,9 +9,8 @@
 namespace setup::vorn {
 namespace {
 
-using testing::FakeContext;
-using testing::FakeSessionView;
 using testing::TempFolder;
+using testing::VornSession;
 
 TEST(ProductInfoVORN, InstalledCopyFromItsConfiguration) {
   struct Case {
@@ -35,10 +34,9 @@ TEST(ProductInfoVORN, InstalledCopyFromItsConfiguration) {
     TempFolder folder;
     if (c.vornIni) folder.Write("VORN.ini", c.vornIni);
     if (c.vorn3Ini) folder.Write("VORN3.ini", c.vorn3Ini);
-    FakeContext context;
-    context.destPath = folder.Path();
-    FakeSessionView session;
-    TProductInfoVORN info(context, session);
+    VornSession session;
+    session.destPath = folder.Path();
+    TProductInfoVORN info(session);
     info.LoadInstalled();
     const std::string label = std::string(c.vornIni ? c.vornIni : "-") + " / " + (c.vorn3Ini ? c.vorn3Ini : "-");
     EXPECT_EQ(info.GetInstalledVersion(), c.version) << label;
@@ -51,19 +49,18 @@ TEST(ProductInfoVORN, LoadInstalledFollowsTheDestination) {
   TempFolder installed, empty;
   installed.Write("VORN.ini",
                   "[System]\r\nVersion=5300\r\n[Integration]\r\nAssociateWithFiles=0\r\nShortcutDesktop=1\r\n");
-  FakeContext context;
-  FakeSessionView session;
+  VornSession session;
   session.settings.WriteString(u"Integration", u"RegisterContextMenu", u"1");
   session.settings.WriteString(u"Common", u"Backup", u"1");
-  TProductInfoVORN info(context, session);
+  TProductInfoVORN info(session);
 
-  context.destPath = installed.Path();
+  session.destPath = installed.Path();
   info.LoadInstalled();
   EXPECT_EQ(session.settings.ReadSectionText(u"Integration"), u"AssociateWithFiles=0\r\nShortcutDesktop=1\r\n");
   EXPECT_EQ(info.GetInstalledVersion(), 5300);
 
   // Another destination without a copy: the choices of the copy found before do not stay.
-  context.destPath = empty.Path();
+  session.destPath = empty.Path();
   info.LoadInstalled();
   EXPECT_EQ(info.GetInstalledVersion(), 0);
   EXPECT_EQ(session.settings.ReadSectionText(u"Integration"), u"");
@@ -85,20 +82,18 @@ TEST(ProductInfoVORN, AddonsOfferedOnlyToRussianInteractiveRuns) {
       {SetupOptionBit(soSilent), u"Russian", false},
       {SetupOptionBit(soUpdate) | SetupOptionBit(soNoBackup), u"Russian", true},
   };
-  FakeContext context;
   for (const Case& c : cases) {
-    FakeSessionView session;
+    VornSession session;
     session.options = c.options;
-    session.languageName = c.language;
-    TProductInfoVORN info(context, session);
+    session.fakeResources.languageName = c.language;
+    TProductInfoVORN info(session);
     EXPECT_EQ(info.AddonsOffered(), c.offered) << int(c.options) << " " << dux::ToUtf8(c.language);
   }
 }
 
 TEST(ProductInfoVORN, HandsTheWorkerThePlanOfTheMode) {
-  FakeContext context;
-  FakeSessionView session;
-  TProductInfoVORN info(context, session);
+  VornSession session;
+  TProductInfoVORN info(session);
   const auto populated = [&] {
     std::vector<TSetupActionClass> classes;
     info.PopulateActions([&](TSetupActionClass actionClass) { classes.push_back(actionClass); });
@@ -110,15 +105,14 @@ TEST(ProductInfoVORN, HandsTheWorkerThePlanOfTheMode) {
     return classes;
   };
   EXPECT_EQ(populated(), planned(VornInstallActions()));
-  session.uninstall = true;
+  session.mode = kSetupModeUninstall;
   EXPECT_EQ(populated(), planned(VornUninstallActions()));
 }
 
 #ifndef _WIN32
 TEST(ProductInfoVORN, DefaultDestinationWithoutAnInstalledCopy) {
-  FakeContext context;
-  FakeSessionView session;
-  EXPECT_EQ(TProductInfoVORN(context, session).GetDefaultDestPath(), u"C:\\Program Files\\VORN\\");
+  VornSession session;
+  EXPECT_EQ(TProductInfoVORN(session).GetDefaultDestPath(), u"C:\\Program Files\\VORN\\");
 }
 #endif
 
@@ -135,9 +129,8 @@ TEST(SetupProfileHelper, ProfileFolders) {
       {u"C:\\Users\\a\\AppData\\Roaming\\", 4000, u"C:\\Users\\a\\AppData\\Roaming\\VORN\\"},
       {u"C:\\Users\\b\\AppData\\Roaming", 5402, u"C:\\Users\\b\\AppData\\Roaming\\VORN\\"},
   };
-  FakeContext context;
-  FakeSessionView session;
-  TProductInfoVORN info(context, session);
+  VornSession session;
+  TProductInfoVORN info(session);
   for (const Case& c : cases)
     EXPECT_EQ(TSetupProfileHelper::GetProfilePath(info, u"C:\\Apps\\VORN\\", c.base, c.version), c.expected)
         << dux::ToUtf8(c.base) << " " << c.version;

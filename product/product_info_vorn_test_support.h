@@ -8,37 +8,16 @@
 
 #include "core/setup.h"
 #include "core/setup_script.h"
+#include "core/setup_test_support.h"
 #include "product/product_info_vorn.h"
 
 namespace setup::vorn::testing {
 
-class FakeContext : public ISetupProductContext {
+// A session for the product information alone: the script names VORN 5402; the test sets the destination,
+// the options, the mode and the language (fakeResources.languageName).
+class VornSession : public setup::testing::FakeSession {
  public:
-  TSetupScript script;
-  String destPath;
-
-  FakeContext() {
-    script.LoadFromBytes(
-        "<s><product><Settings><Item name='ProductName' value='VORN'/><Item name='ProductVersionId' value='5402'/>"
-        "</Settings></product></s>");
-  }
-  const TSetupScript& Script() const override { return script; }
-  String GetProgramFilesFolder() const override { return u"C:\\Program Files\\"; }
-  String GetUserDesktopFolder() const override { return u"C:\\Users\\me\\Desktop\\"; }
-  String GetDestPath() const override { return destPath; }
-};
-
-class FakeSessionView : public IVornSessionView {
- public:
-  mutable dux::TDUXIniFile settings;
-  TSetupOptions options = 0;
-  bool uninstall = false;
-  String languageName = u"English";
-
-  dux::TDUXIniFile& Settings() const override { return settings; }
-  bool HasOption(int ordinal) const override { return (options & SetupOptionBit(ordinal)) != 0; }
-  bool IsUninstall() const override { return uninstall; }
-  String LanguageName() const override { return languageName; }
+  VornSession() { SetScript("<Item name='ProductName' value='VORN'/><Item name='ProductVersionId' value='5402'/>"); }
 };
 
 // A new empty folder, removed with everything in it at the end.

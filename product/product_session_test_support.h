@@ -35,13 +35,14 @@ struct ProductSession {
   explicit ProductSession(dux::StringView arguments, bool uninstaller = false,
                           const std::function<void(ProductResources&, FakeProductInfo&)>& configure = {}) {
     TSetupParts parts;
-    parts.CreateProductInfo = [this](const ISetupProductContext& context) {
-      auto info = std::make_unique<FakeProductInfo>(context);
+    parts.CreateProductInfo = [this](ISetupSession& session) {
+      auto info = std::make_unique<FakeProductInfo>(session);
       product = info.get();
       return info;
     };
-    parts.CreateResources = [this, uninstaller, &configure] {
+    parts.CreateResources = [this, uninstaller, &configure](ISetupSession& session) {
       auto res = std::make_unique<ProductResources>();
+      res->session = &session;
       res->uninstaller = uninstaller;
       res->script.LoadFromBytes(
           "<s><product><Settings><Item name='ProductName' value='VORN'/>"

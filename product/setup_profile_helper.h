@@ -15,12 +15,13 @@ class TSetupProfileHelper {
 
   // Base empty: the program folder + "Profile\". Else Base + ("VORN3" below 4000, the product name from
   // 4000 on) + "\". Base gets a backslash first when it ends in no separator.
-  static String GetProfilePath(StringView base, int32_t version);
+  // Over the session's product information and destination.
+  static String GetProfilePath(ISetupSession& session, StringView base, int32_t version);
   // For the version being installed and for the installed one.
-  static String GetNewProfilePath(StringView base);
-  static String GetInstalledProfilePath(StringView base);
+  static String GetNewProfilePath(ISetupSession& session, StringView base);
+  static String GetInstalledProfilePath(ISetupSession& session, StringView base);
 
-  // The same over a given product information and program folder instead of the session's.
+  // The same over a given product information and program folder.
   static String GetProfilePath(const TSetupProductInfo& product, StringView programFolder, StringView base,
                                int32_t version);
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/setup_session.h"
 #include "dux/text.h"
 
 namespace setup::vorn {
@@ -27,10 +28,10 @@ class TSetupProfileInfoList {
 
   // With soPortable: one profile "SingleUser" in the program folder. Otherwise one per user that the
   // user enumeration reports, in its order. A profile is added only when its old folder exists.
-  void Populate();
+  void Populate(ISetupSession& session);
 
  private:
-  void AddProfile(const String& userName, const String& base);
+  void AddProfile(ISetupSession& session, const String& userName, const String& base);
 
   std::vector<std::unique_ptr<TSetupProfileInfo>> items_;
 };

@@ -42,12 +42,12 @@ class ProfileListTest : public ::testing::Test {
 TEST_F(ProfileListTest, PortableHasOneSingleUserProfileInTheProgramFolder) {
   session_.setup->SetOption(soPortable, true);
   TSetupProfileInfoList none;
-  none.Populate();
+  none.Populate(*session_.setup);
   EXPECT_EQ(none.Count(), 0);  // no profile folder yet
 
   MakeDir(dest_ + u"Profile\\");
   TSetupProfileInfoList list;
-  list.Populate();
+  list.Populate(*session_.setup);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Items(0).UserName, u"SingleUser");
   EXPECT_EQ(list.Items(0).OldPath, dest_ + u"Profile\\");
@@ -66,7 +66,7 @@ TEST_F(ProfileListTest, PerUserProfilesFollowTheUsersAndTheGeneration) {
     Install(c.installedVersion);
     MakeDir(a + c.oldFolder);  // B has no profile folder and gets no entry
     TSetupProfileInfoList list;
-    list.Populate();
+    list.Populate(*session_.setup);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Items(0).UserName, u"A");
     EXPECT_EQ(list.Items(0).OldPath, a + c.oldFolder);

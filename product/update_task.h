@@ -12,7 +12,7 @@ namespace setup::vorn {
 
 class TSetupUpdateTask : public TSetupPersistent {
  public:
-  TSetupUpdateTask() = default;
+  explicit TSetupUpdateTask(ISetupSession& session) : TSetupPersistent(session) {}
   TSetupUpdateTask(const TSetupUpdateTask&) = delete;
   TSetupUpdateTask& operator=(const TSetupUpdateTask&) = delete;
 

@@ -30,7 +30,7 @@ void TSetupUpdateTaskRemoveShellMenu::RemoveFrom(const String& destPath) {
   }
 }
 
-void TSetupUpdateTaskRemoveShellMenu::Execute(dux::TDUXStringList*) { RemoveFrom(SetupInstance().DestPath()); }
+void TSetupUpdateTaskRemoveShellMenu::Execute(dux::TDUXStringList*) { RemoveFrom(Session().DestPath()); }
 
 void TSetupUpdateTaskRemoveShortcuts::RemoveShortcuts(StringView name, const TShortcutFolders& folders) {
   for (const String* desktop : {&folders.Desktop, &folders.CommonDesktop}) {
@@ -53,7 +53,7 @@ String TSetupUpdateTaskRemoveFromRegistry::ElevatorCommandLine(StringView destPa
 }
 
 void TSetupUpdateTaskRemoveFromRegistry::Execute(dux::TDUXStringList*) {
-  RunRegistrationProgram(ElevatorCommandLine(SetupInstance().DestPath()));
+  RunRegistrationProgram(ElevatorCommandLine(Session().DestPath()));
   RemoveUninstallEntry(ProductInfo().GetProductName());
 }
 

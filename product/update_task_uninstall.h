@@ -17,6 +17,7 @@ using dux::StringView;
 // Unregisters and deletes "System\vorn_menu32.dll" and "System\vorn_menu64.dll" of the program folder.
 class TSetupUpdateTaskRemoveShellMenu : public TSetupUpdateTask {
  public:
+  using TSetupUpdateTask::TSetupUpdateTask;
   void Execute(dux::TDUXStringList* list) override;
   // The same for a given program folder.
   static void RemoveFrom(const String& destPath);
@@ -34,6 +35,7 @@ struct TShortcutFolders {
 // Removes the shortcuts "VORN", and "VORN3" when the installed version is below 4000.
 class TSetupUpdateTaskRemoveShortcuts : public TSetupUpdateTask {
  public:
+  using TSetupUpdateTask::TSetupUpdateTask;
   void Execute(dux::TDUXStringList* list) override;
   // Deletes <desktop folders>\<name>.lnk and the folders <Start menu folders>\<name>\ with their contents.
   static void RemoveShortcuts(StringView name, const TShortcutFolders& folders);
@@ -42,6 +44,7 @@ class TSetupUpdateTaskRemoveShortcuts : public TSetupUpdateTask {
 // Runs "<program folder>Elevator.exe" /REG=U and waits for it, then removes the uninstall entry.
 class TSetupUpdateTaskRemoveFromRegistry : public TSetupUpdateTask {
  public:
+  using TSetupUpdateTask::TSetupUpdateTask;
   void Execute(dux::TDUXStringList* list) override;
   // The registration program's command line; its path is quoted, so that a folder with blanks cannot
   // make another program run in its place.

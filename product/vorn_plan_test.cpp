@@ -4,15 +4,18 @@
 
 #include <vector>
 
+#include "core/setup_test_support.h"
 #include "dux/text.h"
 
 namespace setup::vorn {
 namespace {
 
+// The names in order; every class makes its action (cheaply: nothing runs before Execute).
 std::vector<dux::String> Names(std::span<const TVornPlanAction> plan) {
+  setup::testing::FakeSession session;
   std::vector<dux::String> names;
   for (const TVornPlanAction& action : plan) {
-    EXPECT_NE(action.Class(), nullptr) << dux::ToUtf8(action.Name);
+    EXPECT_NE(action.Class(session), nullptr) << dux::ToUtf8(action.Name);
     names.push_back(action.Name);
   }
   return names;

@@ -31,7 +31,7 @@ const char kScript[] = "<s><product><Settings><Item name='ProductName' value='VO
 
 std::unique_ptr<TSetupResources> MakeResources(const std::vector<std::pair<dux::String, std::string>>& setupFiles,
                                                const std::vector<std::pair<dux::String, std::string>>& productFiles,
-                                               const ISetupResourcesSession& session) {
+                                               ISetupSession& session) {
   dux::TDUXMemoryStream setupSource(PackageBytes(setupFiles)), productSource(PackageBytes(productFiles));
   return std::make_unique<TSetupResources>(setupSource, productSource, GetSystemFolders(), session);
 }

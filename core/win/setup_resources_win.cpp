@@ -60,7 +60,7 @@ String SpecialFolder(int csidl, const String& fallback) {
 
 }  // namespace
 
-std::unique_ptr<TSetupResources> CreateSetupResources(const ISetupResourcesSession& session, HMODULE module,
+std::unique_ptr<TSetupResources> CreateSetupResources(ISetupSession& session, HMODULE module,
                                                       const String& moduleFileName, TSetupFolders folders) {
   const std::unique_ptr<dux::TDUXStream> setupSource = OpenResource(module, L"SETUP");
   std::unique_ptr<dux::TDUXStream> productSource;
@@ -72,7 +72,7 @@ std::unique_ptr<TSetupResources> CreateSetupResources(const ISetupResourcesSessi
   return std::make_unique<TSetupResources>(*setupSource, *productSource, std::move(folders), session);
 }
 
-std::unique_ptr<TSetupResources> CreateSetupResources(const ISetupResourcesSession& session) {
+std::unique_ptr<TSetupResources> CreateSetupResources(ISetupSession& session) {
   return CreateSetupResources(session, GetModuleHandleW(nullptr), ModuleFileName(), GetSystemFolders());
 }
 
@@ -92,7 +92,7 @@ std::unique_ptr<dux::win::TDUXImage> GetImage(ISetupResources& resources, String
 
 String TSetupResources::ChooseLanguage() {
   TSetupLanguageDialog dialog(Languages(), SetupPackage());
-  if (!Session().IsUnattended()) dialog.ShowModal();
+  if (!Session().HasOption(soAuto)) dialog.ShowModal();
   const int32_t selected = dialog.SelectedLanguage();
   if (selected < 0 || selected >= Languages().Count()) return kEnglishLanguageFile;
   return Languages().Strings(selected);

@@ -13,11 +13,11 @@
 namespace setup {
 
 // The program's resources over the running module.
-std::unique_ptr<TSetupResources> CreateSetupResources(const ISetupResourcesSession& session);
+std::unique_ptr<TSetupResources> CreateSetupResources(ISetupSession& session);
 // The same over another module: `moduleFileName` named "Uninstall.exe" (any case) takes its product
 // package from the file beside it with the extension ".dat", read with all sharing allowed. Raises
 // EResNotFound "Resource SETUP not found" for a missing resource and EFOpenError for a missing data file.
-std::unique_ptr<TSetupResources> CreateSetupResources(const ISetupResourcesSession& session, HMODULE module,
+std::unique_ptr<TSetupResources> CreateSetupResources(ISetupSession& session, HMODULE module,
                                                       const String& moduleFileName, TSetupFolders folders);
 
 // The common desktop (CSIDL 25), Program Files (38), the common Start menu programs (23) and the user's

@@ -60,7 +60,7 @@ class ModuleCopy {
     std::ofstream(dux::ToUtf8(folder_ + name), std::ios::binary) << bytes;
     written_.push_back(name);
   }
-  std::unique_ptr<TSetupResources> Open(const ISetupResourcesSession& session) const {
+  std::unique_ptr<TSetupResources> Open(ISetupSession& session) const {
     return CreateSetupResources(session, module_, path_, GetSystemFolders());
   }
 

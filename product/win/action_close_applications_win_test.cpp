@@ -50,7 +50,7 @@ TEST(TSetupActionCloseApplications, ClosesTheRunningProduct) {
   RunningProgram second = StartVorn();
   ASSERT_TRUE(HasWindow(first.id) && HasWindow(second.id));
 
-  TSetupActionCloseApplications action;
+  TSetupActionCloseApplications action(*session.setup);
   action.Run();
 
   EXPECT_EQ(WaitForSingleObject(first.process.get(), 5000), WAIT_OBJECT_0);

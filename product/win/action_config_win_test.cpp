@@ -26,7 +26,7 @@ TEST(TSetupActionConfigWin, WritesVornIniFromTheSession) {
     session.setup->Settings().WriteString(u"Integration", u"RegisterContextMenu", u"0");
     tree.Dir("Apps X/VORN");
 
-    TSetupActionConfig action;
+    TSetupActionConfig action(*session.setup);
     action.Run();
 
     dux::TDUXIniFile config(tree.Path("Apps X/VORN/VORN.ini"));

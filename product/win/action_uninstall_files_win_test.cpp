@@ -52,7 +52,7 @@ class UninstallFilesTest : public ::testing::Test {
   }
 
   void Run(ProductSession& session) {
-    TSetupActionUninstallFiles action;
+    TSetupActionUninstallFiles action(*session.setup);
     progress_.clear();
     action.OnProgress = [this](TSetupAction& sender) { progress_.push_back(sender.Progress()); };
     action.Run();
@@ -126,7 +126,7 @@ TEST_F(UninstallFilesTest, AFileHeldOpenDoesNotStopTheRun) {
 TEST_F(UninstallFilesTest, WithoutUninstallIniNothingIsDeleted) {
   ProductSession session(u"", true);
   session.setup->SetDestPath(tree_.Folder("VORN"));
-  TSetupActionUninstallFiles action;
+  TSetupActionUninstallFiles action(*session.setup);
   EXPECT_THROW(action.Run(), EInstallerInstallError);
   EXPECT_TRUE(tree_.Exists("VORN/VORN.exe"));
   EXPECT_TRUE(tree_.Exists("VORN/System/Encoders"));

@@ -12,9 +12,8 @@ namespace setup::vorn {
 namespace {
 
 using dux::win::TDUXRegistryKey;
-using testing::FakeContext;
-using testing::FakeSessionView;
 using testing::TempFolder;
+using testing::VornSession;
 
 const dux::String kUninstallKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
@@ -44,9 +43,8 @@ class ProductWindow {
 };
 
 String DefaultDestPath() {
-  FakeContext context;
-  FakeSessionView session;
-  return TProductInfoVORN(context, session).GetDefaultDestPath();
+  VornSession session;
+  return TProductInfoVORN(session).GetDefaultDestPath();
 }
 
 TEST(ProductInfoVORNWin, DefaultDestinationFromTheUninstallEntries) {

@@ -91,7 +91,7 @@ TEST(TSetupUpdateTaskRemoveFromRegistry, RunsTheRegistrationProgramQuotedAndRemo
   TSetupAppRepo::Register(u"VORN", dest + u"Uninstall.exe", u"5.40", u"VORN Software", u"https://vorn.example/");
   ASSERT_TRUE(EntryExists(u"VORN"));
 
-  TSetupUpdateTaskRemoveFromRegistry().Execute(nullptr);
+  TSetupUpdateTaskRemoveFromRegistry(*session.setup).Execute(nullptr);
 
   const std::string line = tree.Read("marker.txt");
   EXPECT_EQ(dux::DecodeUtf16LE(line), u"\"" + dest + u"Elevator.exe\" /REG=U");
@@ -104,7 +104,7 @@ TEST(TSetupUpdateTaskRemoveFromRegistry, WithoutTheRegistrationProgramStillRemov
   ProductSession session(u"");
   session.setup->SetDestPath(tree.Folder("VORN"));
   TSetupAppRepo::Register(u"VORN", session.setup->DestPath() + u"Uninstall.exe", u"5.40", u"", u"");
-  TSetupUpdateTaskRemoveFromRegistry().Execute(nullptr);
+  TSetupUpdateTaskRemoveFromRegistry(*session.setup).Execute(nullptr);
   EXPECT_FALSE(EntryExists(u"VORN"));
 }
 
@@ -121,7 +121,7 @@ TEST(TSetupActionUninstallIntegration, RunsTheThreeTasksWithProgress) {
   const ScopedEnvironment marker(L"VORN_ACTIVEX_MARKER", tree.Path("marker.txt"));
   TSetupAppRepo::Register(u"VORN", session.setup->DestPath() + u"Uninstall.exe", u"5.40", u"", u"");
 
-  TSetupActionUninstallIntegration action;
+  TSetupActionUninstallIntegration action(*session.setup);
   ASSERT_EQ(action.TaskCount(), 3);
   EXPECT_NE(dynamic_cast<TSetupUpdateTaskRemoveShellMenu*>(&action.TaskItems(0)), nullptr);
   EXPECT_NE(dynamic_cast<TSetupUpdateTaskRemoveShortcuts*>(&action.TaskItems(1)), nullptr);
