@@ -12,7 +12,7 @@
 namespace setup::app {
 namespace {
 
-// Tells a stopped worker from a failed one: notification 1 carries 1 when the worker was stopped.
+// Tells a stopped worker from a failed one: kNotifyFinished carries 1 when the worker was stopped.
 class TFinishListener final : public IInstallerNotify {
  public:
   explicit TFinishListener(TSetup& setup) : setup_(setup) { setup_.AddListener(this); }
@@ -30,7 +30,7 @@ class TFinishListener final : public IInstallerNotify {
   bool cancelled_ = false;
 };
 
-// Step 3: with SKIPUAC this is the elevated instance; without it a non-administrator relaunches
+// Elevation: with SKIPUAC this is the elevated instance; without it a non-administrator relaunches
 // elevated. False when this instance is done, with the elevated instance's code in `exitCode`.
 bool SettleElevation(const String& arguments, const TStartupSeams& seams, int& exitCode) {
   if (seams.IsWindowsVistaOrLater()) {
@@ -47,7 +47,7 @@ bool SettleElevation(const String& arguments, const TStartupSeams& seams, int& e
   return true;
 }
 
-// Step 6: the uninstaller takes its folder from PATH, or relaunches from a private temporary folder.
+// The uninstaller's folder: the uninstaller takes its folder from PATH, or relaunches from a private temporary folder.
 // False when this instance is done.
 bool SettleUninstaller(TSetup& setup, const String& arguments, const TStartupSeams& seams) {
   String path;
@@ -60,7 +60,7 @@ bool SettleUninstaller(TSetup& setup, const String& arguments, const TStartupSea
   return false;
 }
 
-// Step 9 with SILENT: the worker runs while the main thread serves its notifications.
+// The silent run: the worker runs while the main thread serves its notifications.
 int RunSilently(TSetup& setup, int& failureCode) {
   failureCode = kExitFailed;
   bool cancelled = false;

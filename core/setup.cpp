@@ -44,10 +44,10 @@ TSetup::TSetup(dux::StringView arguments, TSetupParts parts) : spawn_(std::move(
     productInfo_ = parts.CreateProductInfo(*this);
     resources_ = parts.CreateResources(*this);
     extractHelper_ = std::make_unique<TSetupExtractHelper>(*this);
-    CreateHandle();
+    window_ = CreateWindowFor(*this);
     ParseArguments(arguments);
   } catch (...) {
-    DestroyHandle();
+    window_.reset();
     TSetup* self = this;
     g_setupInstance.compare_exchange_strong(self, nullptr);
     throw;
@@ -65,7 +65,7 @@ TSetup::~TSetup() {
   productInfo_.reset();
   extractHelper_.reset();
   resources_.reset();
-  DestroyHandle();
+  window_.reset();
   TSetup* self = this;
   g_setupInstance.compare_exchange_strong(self, nullptr);
 }

@@ -24,6 +24,12 @@ namespace setup {
 
 class TSetupThread;
 
+// The session's hidden message-only window on Windows (nothing natively); destroyed with its owner.
+class TSessionWindow;
+struct TSessionWindowDeleter {
+  void operator()(TSessionWindow* window) const;
+};
+
 using TSetupOptions = uint8_t;
 // The bit of an ordinal; 0 for ordinals outside 0..7.
 constexpr TSetupOptions SetupOptionBit(int ordinal) {
@@ -59,7 +65,7 @@ class TSetup final : public ISetupSession {
   dux::TDUXStringList& Errors() { return *errors_; }
   TSetupExtractHelper& ExtractHelper() override { return *extractHelper_; }
   // The hidden window (an HWND on Windows, null natively).
-  void* Handle() const { return handle_; }
+  void* Handle() const;
   uint8_t Mode() const override { return mode_; }
   TSetupOptions Options() const { return options_; }
   TSetupProductInfo& ProductInfo() override { return *productInfo_; }
@@ -72,7 +78,7 @@ class TSetup final : public ISetupSession {
   void RemoveListener(IInstallerNotify* listener);
   void SendNotify(int32_t code, int32_t param) override;
   void SendNotifyText(int32_t code, dux::StringView text) override;
-  // Runs on the main thread: code 1 finishes the session (Data 1 adds the "Common"/"E4" text to the
+  // Runs on the main thread: kNotifyFinished finishes the session (Data 1 adds the "Common"/"E4" text to the
   // errors), then every listener, newest first, under the lock.
   void DispatchNotify(int32_t code, intptr_t data);
   void Synchronize(const std::function<void()>& call) override;
@@ -102,8 +108,8 @@ class TSetup final : public ISetupSession {
 
  private:
   void ParseArguments(dux::StringView arguments);
-  void CreateHandle();
-  void DestroyHandle();
+  // The hidden window, on the main thread; natively none.
+  static std::unique_ptr<TSessionWindow, TSessionWindowDeleter> CreateWindowFor(TSetup& setup);
   // Full path for ".\", long form for "~" (Windows only; natively the path stays as it is).
   static dux::String ExpandPathForm(dux::StringView path);
 
@@ -116,7 +122,7 @@ class TSetup final : public ISetupSession {
   std::unique_ptr<TSetupExtractHelper> extractHelper_;
   std::shared_ptr<TSetupThread> thread_;  // shared: a wait in Run must outlive a StopWorker inside it
   std::function<void(const dux::String&)> spawn_;
-  void* handle_ = nullptr;
+  std::unique_ptr<TSessionWindow, TSessionWindowDeleter> window_;
   dux::String destPath_;
   uint8_t mode_ = kSetupModeInstall;
   TSetupOptions options_ = 0;

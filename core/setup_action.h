@@ -37,7 +37,7 @@ class TSetupPersistent {
   // The language text with its macros expanded; empty when absent.
   dux::String GetText(dux::StringView section, dux::StringView key) const;
   dux::String GetCommonText(dux::StringView key) const;
-  // Shows the text as the status line (notification 4); blocks until the main thread has shown it.
+  // Shows the text as the status line (kNotifyStatusText); blocks until the main thread has shown it.
   void Log(dux::StringView text) const;
   // Runs `call` on the main thread and waits for it, for questions to the user; an exception of `call`
   // is raised again here.

@@ -4,8 +4,11 @@
 
 namespace setup {
 
-void TSetup::CreateHandle() {}
-void TSetup::DestroyHandle() {}
+class TSessionWindow {};
+void TSessionWindowDeleter::operator()(TSessionWindow* window) const { delete window; }
+
+std::unique_ptr<TSessionWindow, TSessionWindowDeleter> TSetup::CreateWindowFor(TSetup&) { return nullptr; }
+void* TSetup::Handle() const { return nullptr; }
 
 void TSetup::SendNotify(int32_t code, int32_t param) {
   try {

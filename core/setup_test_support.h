@@ -181,7 +181,7 @@ struct SessionFixture {
   }
 };
 
-// Records what the listener heard; code 4 texts are copied during the call.
+// Records what the listener heard; kNotifyStatusText texts are copied during the call.
 struct RecordingListener : IInstallerNotify {
   std::vector<std::pair<int32_t, intptr_t>> heard;
   std::vector<String> texts;

@@ -106,7 +106,7 @@ void TSetupThread::Execute() {
       session_.AddError(ComposeErrorText(
           error.Message, StackText(error, inAction ? &actions_.Items(index) : nullptr, index, actions_.Count())));
     } catch (...) {
-      // Nothing is left to report with; notification 1 still ends the run.
+      // Nothing is left to report with; kNotifyFinished still ends the run.
     }
   }
   // A finished action is not cancelled any more.

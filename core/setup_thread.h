@@ -1,6 +1,6 @@
 // TSetupThread: the worker. Fills its action list from the product information, runs the actions in
 // order, reports their progress to the session's listeners, turns a failure into an entry of the error
-// list, and always ends with notification 1 (Data 1 when it was stopped).
+// list, and always ends with kNotifyFinished (Data 1 when it was stopped).
 #pragma once
 
 #include <exception>

@@ -5,6 +5,7 @@
 
 #include "core/setup.h"
 #include "dux/exception.h"
+#include "dux/win/handle.h"
 #include "dux/win/main_thread_wait.h"
 #include "dux/win/os_error.h"
 
@@ -13,8 +14,6 @@ namespace setup {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TSetup";
-
-HWND AsHwnd(void* handle) { return static_cast<HWND>(handle); }
 
 LRESULT CALLBACK SetupWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* setup = reinterpret_cast<TSetup*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -54,27 +53,36 @@ void RegisterWindowClass(HINSTANCE instance) {
 
 }  // namespace
 
-void TSetup::CreateHandle() {
+// Owns the window; the window forgets its session before it goes, so that no late message reaches it.
+class TSessionWindow {
+ public:
+  explicit TSessionWindow(HWND hwnd) : hwnd_(hwnd) {}
+  ~TSessionWindow() { SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0); }
+  HWND Get() const { return hwnd_.get(); }
+
+ private:
+  dux::win::UniqueHWnd hwnd_;
+};
+
+void TSessionWindowDeleter::operator()(TSessionWindow* window) const { delete window; }
+
+std::unique_ptr<TSessionWindow, TSessionWindowDeleter> TSetup::CreateWindowFor(TSetup& setup) {
   if (!dux::win::IsMainThread()) throw dux::EInvalidOperation(u"Cannot create window in non-main thread");
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterWindowClass(instance);
   const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                     instance, nullptr);
   if (!hwnd) dux::win::RaiseLastOSError();
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  std::unique_ptr<TSessionWindow, TSessionWindowDeleter> window(new TSessionWindow(hwnd));
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&setup));
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SetupWndProc));
-  handle_ = hwnd;
+  return window;
 }
 
-void TSetup::DestroyHandle() {
-  if (!handle_) return;
-  SetWindowLongPtrW(AsHwnd(handle_), GWLP_USERDATA, 0);
-  DestroyWindow(AsHwnd(handle_));
-  handle_ = nullptr;
-}
+void* TSetup::Handle() const { return window_ ? window_->Get() : nullptr; }
 
 void TSetup::SendNotify(int32_t code, int32_t param) {
-  SendMessageW(AsHwnd(handle_), WM_USER, WPARAM(intptr_t(code)), LPARAM(intptr_t(param)));
+  SendMessageW(window_->Get(), WM_USER, WPARAM(intptr_t(code)), LPARAM(intptr_t(param)));
 }
 
 void TSetup::SendNotifyText(int32_t code, dux::StringView text) {
@@ -82,7 +90,7 @@ void TSetup::SendNotifyText(int32_t code, dux::StringView text) {
   data.dwData = ULONG_PTR(intptr_t(code));
   data.cbData = DWORD(text.size() * sizeof(char16_t));
   data.lpData = const_cast<char16_t*>(text.data());
-  SendMessageW(AsHwnd(handle_), WM_COPYDATA, reinterpret_cast<WPARAM>(handle_), reinterpret_cast<LPARAM>(&data));
+  SendMessageW(window_->Get(), WM_COPYDATA, reinterpret_cast<WPARAM>(window_->Get()), reinterpret_cast<LPARAM>(&data));
 }
 
 void TSetup::Synchronize(const std::function<void()>& call) { dux::win::Synchronize(call); }

@@ -2,6 +2,8 @@
 // natively the share mode has no equivalent and is ignored.
 #pragma once
 
+#include <memory>
+
 #include "dux/stream.h"
 
 namespace dux {
@@ -34,8 +36,14 @@ class TDUXFileStream : public TDUXStream {
   const String& FileName() const { return fileName_; }
 
  private:
+  // The open file (a HANDLE on Windows, a descriptor natively), closed when it goes.
+  struct TOpenFile;
+  struct TOpenFileDeleter {
+    void operator()(TOpenFile* file) const;
+  };
+
   String fileName_;
-  intptr_t handle_;  // a file descriptor natively, a HANDLE on Windows
+  std::unique_ptr<TOpenFile, TOpenFileDeleter> file_;
 };
 
 }  // namespace dux

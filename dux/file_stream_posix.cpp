@@ -10,7 +10,14 @@
 
 namespace dux {
 
-TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare) : fileName_(fileName), handle_(-1) {
+struct TDUXFileStream::TOpenFile {
+  int fd;
+  ~TOpenFile() { ::close(fd); }
+};
+
+void TDUXFileStream::TOpenFileDeleter::operator()(TOpenFile* file) const { delete file; }
+
+TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare) : fileName_(fileName) {
   int flags = O_CLOEXEC;
   switch (mode) {
     case FileMode::OpenRead: flags |= O_RDONLY; break;
@@ -30,17 +37,15 @@ TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare)
     if (mode == FileMode::Create) throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {fileName, reason}));
     throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, reason}));
   }
-  handle_ = fd;
+  file_.reset(new TOpenFile{fd});
 }
 
-TDUXFileStream::~TDUXFileStream() {
-  if (handle_ >= 0) ::close(int(handle_));
-}
+TDUXFileStream::~TDUXFileStream() = default;
 
 size_t TDUXFileStream::Read(void* buffer, size_t count) {
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::read(int(handle_), static_cast<char*>(buffer) + done, count - done);
+    const ssize_t n = ::read(file_->fd, static_cast<char*>(buffer) + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += size_t(n);
@@ -51,7 +56,7 @@ size_t TDUXFileStream::Read(void* buffer, size_t count) {
 size_t TDUXFileStream::Write(const void* buffer, size_t count) {
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(int(handle_), static_cast<const char*>(buffer) + done, count - done);
+    const ssize_t n = ::write(file_->fd, static_cast<const char*>(buffer) + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += size_t(n);
@@ -61,13 +66,13 @@ size_t TDUXFileStream::Write(const void* buffer, size_t count) {
 
 int64_t TDUXFileStream::Seek(int64_t offset, SeekOrigin origin) {
   const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
-  const off_t pos = ::lseek(int(handle_), off_t(offset), whence);
+  const off_t pos = ::lseek(file_->fd, off_t(offset), whence);
   if (pos < 0) throw EStreamError(SysErrorMessage(uint32_t(errno)));
   return int64_t(pos);
 }
 
 void TDUXFileStream::SetSize(int64_t size) {
-  if (::ftruncate(int(handle_), off_t(size)) != 0) throw EStreamError(SysErrorMessage(uint32_t(errno)));
+  if (::ftruncate(file_->fd, off_t(size)) != 0) throw EStreamError(SysErrorMessage(uint32_t(errno)));
   if (Position() > size) Seek(size, SeekOrigin::Begin);
 }
 

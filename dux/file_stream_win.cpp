@@ -5,11 +5,10 @@
 #include "dux/file_stream.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
+#include "dux/win/handle.h"
 
 namespace dux {
 namespace {
-
-HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 DWORD ShareFlags(FileShare share) {
   switch (share) {
@@ -23,8 +22,14 @@ DWORD ShareFlags(FileShare share) {
 
 }  // namespace
 
-TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare share)
-    : fileName_(fileName), handle_(reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE)) {
+struct TDUXFileStream::TOpenFile {
+  win::UniqueHFile handle;
+  HANDLE get() const { return handle.get(); }
+};
+
+void TDUXFileStream::TOpenFileDeleter::operator()(TOpenFile* file) const { delete file; }
+
+TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare share) : fileName_(fileName) {
   DWORD access = 0, disposition = OPEN_EXISTING;
   switch (mode) {
     case FileMode::OpenRead: access = GENERIC_READ; break;
@@ -40,19 +45,17 @@ TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare 
     if (mode == FileMode::Create) throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {fileName, reason}));
     throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, reason}));
   }
-  handle_ = reinterpret_cast<intptr_t>(h);
+  file_.reset(new TOpenFile{win::UniqueHFile(h)});
 }
 
-TDUXFileStream::~TDUXFileStream() {
-  if (H(handle_) != INVALID_HANDLE_VALUE) CloseHandle(H(handle_));
-}
+TDUXFileStream::~TDUXFileStream() = default;
 
 size_t TDUXFileStream::Read(void* buffer, size_t count) {
   size_t done = 0;
   while (done < count) {
     const DWORD want = DWORD(std::min<size_t>(count - done, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(H(handle_), static_cast<char*>(buffer) + done, want, &got, nullptr) || got == 0) break;
+    if (!ReadFile(file_->get(), static_cast<char*>(buffer) + done, want, &got, nullptr) || got == 0) break;
     done += got;
   }
   return done;
@@ -63,7 +66,7 @@ size_t TDUXFileStream::Write(const void* buffer, size_t count) {
   while (done < count) {
     const DWORD want = DWORD(std::min<size_t>(count - done, 1u << 30));
     DWORD put = 0;
-    if (!WriteFile(H(handle_), static_cast<const char*>(buffer) + done, want, &put, nullptr) || put == 0) break;
+    if (!WriteFile(file_->get(), static_cast<const char*>(buffer) + done, want, &put, nullptr) || put == 0) break;
     done += put;
   }
   return done;
@@ -75,14 +78,14 @@ int64_t TDUXFileStream::Seek(int64_t offset, SeekOrigin origin) {
                                                        : FILE_END;
   LARGE_INTEGER distance, result;
   distance.QuadPart = offset;
-  if (!SetFilePointerEx(H(handle_), distance, &result, method)) throw EStreamError(SysErrorMessage(GetLastError()));
+  if (!SetFilePointerEx(file_->get(), distance, &result, method)) throw EStreamError(SysErrorMessage(GetLastError()));
   return result.QuadPart;
 }
 
 void TDUXFileStream::SetSize(int64_t size) {
   const int64_t pos = Position();
   Seek(size, SeekOrigin::Begin);
-  if (!SetEndOfFile(H(handle_))) throw EStreamError(SysErrorMessage(GetLastError()));
+  if (!SetEndOfFile(file_->get())) throw EStreamError(SysErrorMessage(GetLastError()));
   Seek(pos < size ? pos : size, SeekOrigin::Begin);
 }
 
