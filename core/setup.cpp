@@ -36,7 +36,8 @@ TSetup& SetupInstance() {
 
 bool HasSetupInstance() { return g_setupInstance.load() != nullptr; }
 
-TSetup::TSetup(dux::StringView arguments, TSetupParts parts) : spawn_(std::move(parts.Spawn)) {
+TSetup::TSetup(dux::StringView arguments, TSetupParts parts)
+    : spawn_(std::move(parts.Spawn)), system_(WithMachineDefaults(std::move(parts.System))) {
   g_setupInstance = this;
   try {
     settings_ = std::make_unique<dux::TDUXIniFile>();

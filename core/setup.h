@@ -13,6 +13,7 @@
 
 #include "core/setup_notify.h"
 #include "core/setup_session.h"
+#include "core/setup_system.h"
 #include "dux/text.h"
 
 namespace dux {
@@ -48,6 +49,8 @@ struct TSetupParts {
   std::function<std::unique_ptr<ISetupResources>(ISetupSession& session)> CreateResources;
   // Starts a program as the desktop user (the post-install actions).
   std::function<void(const dux::String& commandLine)> Spawn;
+  // The machine's users and questions; members left empty are the machine's own.
+  TSetupSystem System;
 };
 
 class TSetup final : public ISetupSession {
@@ -83,6 +86,7 @@ class TSetup final : public ISetupSession {
   void DispatchNotify(int32_t code, intptr_t data);
   void Synchronize(const std::function<void()>& call) override;
   void AddError(dux::StringView text) override;
+  const TSetupSystem& System() const override { return system_; }
 
   bool HasErrors() const;
 
@@ -122,6 +126,7 @@ class TSetup final : public ISetupSession {
   std::unique_ptr<TSetupExtractHelper> extractHelper_;
   std::shared_ptr<TSetupThread> thread_;  // shared: a wait in Run must outlive a StopWorker inside it
   std::function<void(const dux::String&)> spawn_;
+  TSetupSystem system_;
   std::unique_ptr<TSessionWindow, TSessionWindowDeleter> window_;
   dux::String destPath_;
   uint8_t mode_ = kSetupModeInstall;

@@ -106,7 +106,7 @@ String TSetupExtractHelper::FormatText(dux::StringView key, std::initializer_lis
 TSetupFileInUseAnswer TSetupExtractHelper::AskFileInUse(const String& target) {
   const String text = FormatText(u"QM2", {target});
   TSetupFileInUseAnswer answer = TSetupFileInUseAnswer::Abort;
-  session_.Synchronize([&] { answer = OnFileInUse ? OnFileInUse(text) : SystemFileInUseQuestion(text); });
+  session_.Synchronize([&] { answer = session_.System().AskFileInUse(text); });
   return answer;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/setup_session.h"
+#include "core/setup_system.h"
 #include "dux/buffered_stream.h"
 #include "dux/format.h"
 #include "dux/stream.h"
@@ -21,12 +22,6 @@
 namespace setup {
 
 class TSetupScriptFile;
-
-enum class TSetupFileInUseAnswer { Abort, Retry, Ignore };
-
-// Asks about a target that stays locked; runs on the main thread. `text` is "Common"/"QM2" formatted
-// with the target path.
-using TSetupFileInUseQuestion = std::function<TSetupFileInUseAnswer(const dux::String& text)>;
 
 class TSetupExtractHelper {
  public:
@@ -53,10 +48,6 @@ class TSetupExtractHelper {
 
   // The "Common" text of the key formatted with the arguments.
   dux::String FormatText(dux::StringView key, std::initializer_list<dux::FormatArg> args) const;
-
-  // The question about a locked target. Empty: the system's message box (warning icon, Abort / Retry /
-  // Ignore, Retry default); natively, without a user interface, Abort. Tests answer here.
-  TSetupFileInUseQuestion OnFileInUse;
 
  private:
   TSetupFileInUseAnswer AskFileInUse(const dux::String& target);

@@ -52,8 +52,10 @@ struct ExtractSession {
   FakeProductInfo* product = nullptr;
   std::unique_ptr<TSetup> setup;
 
-  explicit ExtractSession(StringView arguments, const std::function<void(FileResources&)>& configure = {}) {
+  explicit ExtractSession(StringView arguments, const std::function<void(FileResources&)>& configure = {},
+                          TSetupSystem system = {}) {
     TSetupParts parts;
+    parts.System = std::move(system);
     parts.CreateProductInfo = [this](ISetupSession& session) {
       auto info = std::make_unique<FakeProductInfo>(session);
       info->actionClasses = {SetupActionClass<TSetupActionExtract>};

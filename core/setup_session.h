@@ -14,6 +14,7 @@ class TDUXIniFile;
 
 namespace setup {
 
+struct TSetupSystem;
 class ISetupResources;
 class TSetupExtractHelper;
 class TSetupProductInfo;
@@ -53,6 +54,8 @@ class ISetupSession {
   virtual void Synchronize(const std::function<void()>& call) = 0;
   // Appends an entry to the error list (the worker's failures).
   virtual void AddError(dux::StringView text) = 0;
+  // The machine's users and questions, or a test's (every member set).
+  virtual const TSetupSystem& System() const = 0;
 
  protected:
   ~ISetupSession() = default;

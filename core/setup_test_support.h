@@ -87,6 +87,7 @@ class FakeSession : public ISetupSession {
   std::vector<String> errors;
   std::vector<std::pair<int32_t, int32_t>> notified;
   std::vector<String> statusTexts;
+  TSetupSystem system = WithMachineDefaults({});  // a test replaces members it answers itself
 
   FakeSession() { fakeResources.session = this; }
   FakeSession(const FakeSession&) = delete;
@@ -109,6 +110,7 @@ class FakeSession : public ISetupSession {
   void SendNotifyText(int32_t, StringView text) override { statusTexts.emplace_back(text); }
   void Synchronize(const std::function<void()>& call) override { call(); }
   void AddError(StringView text) override { errors.emplace_back(text); }
+  const TSetupSystem& System() const override { return system; }
 
   // The script of the fake resources from the settings' items, e.g. "<Item name='ProductName' value='X'/>".
   void SetScript(const std::string& settingItems) {
@@ -160,8 +162,10 @@ struct SessionFixture {
   std::unique_ptr<TSetup> setup;
 
   explicit SessionFixture(StringView arguments,
-                          const std::function<void(FakeResources&, FakeProductInfo&)>& configure = {}) {
+                          const std::function<void(FakeResources&, FakeProductInfo&)>& configure = {},
+                          TSetupSystem system = {}) {
     TSetupParts parts;
+    parts.System = std::move(system);
     parts.CreateProductInfo = [this](ISetupSession& session) {
       auto info = std::make_unique<FakeProductInfo>(session);
       product = info.get();

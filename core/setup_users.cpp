@@ -1,7 +1,5 @@
 #include "core/setup_users.h"
 
-#include <mutex>
-
 #include "dux/case_map.h"
 
 namespace setup {
@@ -10,33 +8,11 @@ namespace {
 using dux::String;
 using dux::StringView;
 
-std::mutex g_handlerLock;
-TSetupUsers::PopulateHandler& Handler() {
-  static TSetupUsers::PopulateHandler handler;
-  return handler;
-}
-
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 }  // namespace
 
-void TSetupUsers::Populate(const TSetupUserProc& proc) {
-  PopulateHandler handler;
-  {
-    std::lock_guard guard(g_handlerLock);
-    handler = Handler();
-  }
-  if (handler) {
-    handler(proc);
-  } else {
-    PopulateFromSystem(proc);
-  }
-}
-
-void TSetupUsers::SetPopulateHandler(PopulateHandler handler) {
-  std::lock_guard guard(g_handlerLock);
-  Handler() = std::move(handler);
-}
+void TSetupUsers::Populate(const TSetupUserProc& proc) { PopulateFromSystem(proc); }
 
 String ProfileUserName(StringView profile_folder) {
   size_t end = profile_folder.size();

@@ -19,11 +19,9 @@ class TSetupUsers {
  public:
   TSetupUsers() = delete;
 
+  // The machine's list; the session's code walks the users through ISetupSession::System() instead,
+  // where tests put their own.
   static void Populate(const TSetupUserProc& proc);
-
-  // Tests of code that walks the users replace the machine's list here; empty restores it.
-  using PopulateHandler = std::function<void(const TSetupUserProc& proc)>;
-  static void SetPopulateHandler(PopulateHandler handler);
 
   // The machine's list as described above (Windows build; natively the current user only).
   static void PopulateFromSystem(const TSetupUserProc& proc);

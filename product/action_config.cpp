@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "core/setup.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
+#include "core/setup_session.h"
 #include "dux/exception.h"
 #include "dux/format.h"
 #include "dux/ini_file.h"

@@ -2,9 +2,10 @@
 
 #include <unordered_set>
 
-#include "core/setup.h"
 #include "core/setup_file_helpers.h"
 #include "core/setup_resources_interface.h"
+#include "core/setup_session.h"
+#include "core/setup_system.h"
 #include "core/setup_users.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
@@ -90,7 +91,7 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::CreateDirsList(
   if (removeContent) {
     dux::TDUXIniFile config(session.DestPath() + u"VORN.ini");
     if (config.ReadBool(u"System", u"UserMode", false)) {
-      TSetupUsers::Populate([&userProfiles, &session](const String&, const String& appData) {
+      session.System().PopulateUsers([&userProfiles, &session](const String&, const String& appData) {
         userProfiles.push_back(TSetupProfileHelper::GetNewProfilePath(session, appData));
       });
     }

@@ -1,8 +1,8 @@
 #include "product/product_info_vorn.h"
 
-#include "core/setup.h"
 #include "core/setup_product_info_class.h"
 #include "core/setup_resources_interface.h"
+#include "core/setup_session.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
 #include "product/vorn_plan.h"

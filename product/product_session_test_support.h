@@ -32,9 +32,12 @@ struct ProductSession {
   std::unique_ptr<TSetup> setup;
 
   // `uninstaller`: the product package holds Uninstall.ini, so the session uninstalls.
+  // `system`: the machine's users and questions as the test has them; empty members are the machine's.
   explicit ProductSession(dux::StringView arguments, bool uninstaller = false,
-                          const std::function<void(ProductResources&, FakeProductInfo&)>& configure = {}) {
+                          const std::function<void(ProductResources&, FakeProductInfo&)>& configure = {},
+                          TSetupSystem system = {}) {
     TSetupParts parts;
+    parts.System = std::move(system);
     parts.CreateProductInfo = [this](ISetupSession& session) {
       auto info = std::make_unique<FakeProductInfo>(session);
       product = info.get();

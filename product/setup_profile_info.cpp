@@ -1,5 +1,6 @@
 #include "product/setup_profile_info.h"
 
+#include "core/setup_system.h"
 #include "core/setup_users.h"
 #include "dux/file_system.h"
 #include "product/setup_profile_helper.h"
@@ -19,7 +20,7 @@ void TSetupProfileInfoList::Populate(ISetupSession& session) {
     AddProfile(session, u"SingleUser", String());
     return;
   }
-  TSetupUsers::Populate(
+  session.System().PopulateUsers(
       [this, &session](const String& userName, const String& appData) { AddProfile(session, userName, appData); });
 }
 

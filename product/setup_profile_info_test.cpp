@@ -27,7 +27,6 @@ class ProfileListTest : public ::testing::Test {
     session_.setup->SetDestPath(tree_.Folder("P"));
     dest_ = session_.setup->DestPath();
   }
-  void TearDown() override { TSetupUsers::SetPopulateHandler({}); }
 
   void Install(int32_t version) {
     session_.product->installed[dest_] = {true, false, version};
@@ -35,7 +34,14 @@ class ProfileListTest : public ::testing::Test {
   }
 
   TempTree tree_;
-  ProductSession session_{u""};
+  std::function<void(const TSetupUserProc&)> users_;  // the machine's users as a test sets them
+  ProductSession session_{u"",
+                          false,
+                          {},
+                          {[this](const TSetupUserProc& proc) {
+                             if (users_) users_(proc);
+                           },
+                           {}}};
   dux::String dest_;
 };
 
@@ -56,10 +62,10 @@ TEST_F(ProfileListTest, PortableHasOneSingleUserProfileInTheProgramFolder) {
 
 TEST_F(ProfileListTest, PerUserProfilesFollowTheUsersAndTheGeneration) {
   const dux::String a = tree_.Folder("Users/A"), b = tree_.Folder("Users/B");
-  TSetupUsers::SetPopulateHandler([&](const TSetupUserProc& proc) {
+  users_ = [&](const TSetupUserProc& proc) {
     proc(u"A", a);
     proc(u"B", b);
-  });
+  };
   const ProfileCase cases[] = {{"generation 3", 3500, u"VORN3\\"}, {"generation 5", 5300, u"VORN\\"}};
   for (const ProfileCase& c : cases) {
     SCOPED_TRACE(c.name);

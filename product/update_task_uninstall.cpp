@@ -1,8 +1,8 @@
 #include "product/update_task_uninstall.h"
 
-#include "core/setup.h"
 #include "core/setup_file_helpers.h"
 #include "core/setup_product_info.h"
+#include "core/setup_session.h"
 #include "dux/exception.h"
 #include "dux/file_system.h"
 #include "product/product_info_vorn.h"

@@ -125,18 +125,21 @@ struct InUseTest : ::testing::Test {
 
   // A session whose package holds "new" as VORN.dll; `answers` are given to the questions in turn.
   void Start(StringView switches, std::vector<TSetupFileInUseAnswer> answers, std::function<void()> on_question = {}) {
-    session = std::make_unique<ExtractSession>(u"/AUTO=\"" + scratch.Path() + u"d\"" + String(switches),
-                                               [](FileResources& r) {
-                                                 r.files[u"VORN.dll"] = "new";
-                                                 r.script.Components.Add().Name = u"$DEST\\VORN.dll";
-                                               });
-    std::filesystem::create_directories(testing::FsPath(Dest()));
-    session->setup->ExtractHelper().OnFileInUse = [this, answers, on_question](const String& text) {
+    TSetupSystem system;
+    system.AskFileInUse = [this, answers, on_question](const String& text) {
       questions.push_back(text);
       questionThread = GetCurrentThreadId();
       if (on_question) on_question();
       return questions.size() <= answers.size() ? answers[questions.size() - 1] : TSetupFileInUseAnswer::Abort;
     };
+    session = std::make_unique<ExtractSession>(
+        u"/AUTO=\"" + scratch.Path() + u"d\"" + String(switches),
+        [](FileResources& r) {
+          r.files[u"VORN.dll"] = "new";
+          r.script.Components.Add().Name = u"$DEST\\VORN.dll";
+        },
+        std::move(system));
+    std::filesystem::create_directories(testing::FsPath(Dest()));
   }
   String Dest() const { return session->setup->DestPath(); }
   String Target() const { return Dest() + u"VORN.dll"; }

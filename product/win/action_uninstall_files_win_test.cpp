@@ -32,9 +32,7 @@ class UninstallFilesTest : public ::testing::Test {
       tree_.File(file);
     tree_.Dir("VORN/System/Encoders");
     absolute_ = tree_.Path("outside.txt");
-    TSetupUsers::SetPopulateHandler([this](const TSetupUserProc& proc) { proc(u"A", tree_.Folder("Users/A")); });
   }
-  void TearDown() override { TSetupUsers::SetPopulateHandler({}); }
 
   // A session that uninstalls the copy, with the choices (lines of section "Common").
   std::unique_ptr<ProductSession> Session(const char16_t* arguments, const char16_t* common) {
@@ -43,8 +41,9 @@ class UninstallFilesTest : public ::testing::Test {
                          u"[Uninstall]\r\n0=VORN.exe\r\n1=readme.TXT\r\n2=Readme.txt\r\n3=Skins\\Default\\skin.ini\r\n"
                          u"4=System\\Data\\genres.txt\r\n5=..\\outside.txt\r\n6=" +
                          absolute_ + u"\r\n7=Uninstall.dat\r\n8=Uninstall.exe\r\nCount=9\r\n");
+    const TSetupSystem users{[this](const TSetupUserProc& proc) { proc(u"A", tree_.Folder("Users/A")); }, {}};
     auto session = std::make_unique<ProductSession>(
-        arguments, true, [&](testing::ProductResources& resources, auto&) { resources.uninstallIni = ini; });
+        arguments, true, [&](testing::ProductResources& resources, auto&) { resources.uninstallIni = ini; }, users);
     session->resources->texts[u"Common/A9"] = u"Removing files";
     session->setup->SetDestPath(tree_.Folder("VORN"));
     session->setup->Settings().LoadFromText(u"[Common]\r\n" + dux::String(common));

@@ -1,0 +1,13 @@
+#include "core/setup_system.h"
+
+#include "core/setup_extract_helper.h"
+
+namespace setup {
+
+TSetupSystem WithMachineDefaults(TSetupSystem system) {
+  if (!system.PopulateUsers) system.PopulateUsers = &TSetupUsers::Populate;
+  if (!system.AskFileInUse) system.AskFileInUse = &SystemFileInUseQuestion;
+  return system;
+}
+
+}  // namespace setup

@@ -1,0 +1,29 @@
+// TSetupSystem: what the session asks of the machine where a test answers instead - the users of the
+// machine and the question about a file in use. The program's session takes the machine's own; tests hand
+// theirs to the session with its parts. This is the one place for such seams of the session.
+#pragma once
+
+#include <functional>
+
+#include "core/setup_users.h"
+#include "dux/text.h"
+
+namespace setup {
+
+enum class TSetupFileInUseAnswer { Abort, Retry, Ignore };
+
+// Asks about a target that stays locked; runs on the main thread. `text` is "Common"/"QM2" formatted
+// with the target path.
+using TSetupFileInUseQuestion = std::function<TSetupFileInUseAnswer(const dux::String& text)>;
+
+struct TSetupSystem {
+  // Every user of the machine with their application-data folder (TSetupUsers::Populate).
+  std::function<void(const TSetupUserProc& proc)> PopulateUsers;
+  // The system's message box (warning icon, Abort / Retry / Ignore, Retry default); natively Abort.
+  TSetupFileInUseQuestion AskFileInUse;
+};
+
+// `system` with the machine's own answer wherever it has none.
+TSetupSystem WithMachineDefaults(TSetupSystem system);
+
+}  // namespace setup
