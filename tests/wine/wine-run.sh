@@ -145,14 +145,35 @@ done
 export WINEPREFIX=$run/prefix VORN_WINE_RUN_PRIVATE=1
 
 # Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run/display" >/dev/null 2>&1 &
-echo $! >"$run/xvfb.pid"
-for _ in $(seq 200); do
-  [ -s "$run/display" ] && break
-  sleep 0.05
+start_display() {
+  rm -f "$run/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run/display" >/dev/null 2>&1 &
+  echo $! >"$run/xvfb.pid"
+  for _ in $(seq 200); do
+    [ -s "$run/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$run/display" ] || return 1
+  export DISPLAY=:$(head -n 1 "$run/display")
+}
+
+# The prefix's wineserver and desktop come up before the command's clock starts, and a desktop that does
+# not come up (seldom, under load) is started again on a new display instead of failing the test.
+# VORN_WINE_DESKTOP=0 leaves it out (the wrapper's own test, over a template that is no prefix).
+start_desktop() {
+  [ "${VORN_WINE_DESKTOP:-1}" = 0 ] && return 0
+  timeout 30 wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1
+}
+
+for attempt in 1 2; do
+  start_display || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
+  start_desktop && break
+  [ "$attempt" = 2 ] && { echo "wine-run.sh: the Wine desktop did not come up on display $DISPLAY" >&2; exit 1; }
+  echo "wine-run.sh: the Wine desktop did not come up on display $DISPLAY; trying once more" >&2
+  WINEPREFIX=$run/prefix wineserver -k >/dev/null 2>&1
+  WINEPREFIX=$run/prefix timeout 10 wineserver -w >/dev/null 2>&1
+  kill "$(cat "$run/xvfb.pid")" 2>/dev/null
 done
-[ -s "$run/display" ] || { echo "wine-run.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n 1 "$run/display")
 
 command=("$@")
 [[ $1 == *.[eE][xX][eE] ]] && command=(wine "$@")

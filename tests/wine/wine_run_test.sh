@@ -27,6 +27,7 @@ make_template() {
   touch "$template/.booted"
 }
 
+export VORN_WINE_DESKTOP=0  # the stand-in is no prefix to start a desktop in
 run() { "$wine_run" --template "$template" "$@"; }
 
 left_runs() { find "$runs" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; }
