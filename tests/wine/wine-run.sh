@@ -44,7 +44,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 server_folder() {
   local dev ino
   read -r dev ino < <(stat -c '%d %i' "$1" 2>/dev/null) || return 1
-  printf '%s/.wine-%s/server-%x-%x' "${TMPDIR:-/tmp}" "$(id -u)" "$dev" "$ino"
+  printf '/tmp/.wine-%s/server-%x-%x' "$(id -u)" "$dev" "$ino"
 }
 
 # Ends what a run left (its processes, its wineserver, its display) and removes it.
