@@ -39,24 +39,29 @@ runs=$(dirname "$template")/wine-runs
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
-# The wineserver keeps a socket folder per prefix under /tmp/.wine-UID, named after the prefix folder's device
-# and inode; it outlives the server.
-server_folder() {
-  local dev ino
-  read -r dev ino < <(stat -c '%d %i' "$1" 2>/dev/null) || return 1
-  printf '/tmp/.wine-%s/server-%x-%x' "$(id -u)" "$dev" "$ino"
+# The wineserver keeps a socket folder per prefix, named after the prefix folder's device and inode, below
+# /tmp/.wine-UID (Debian's Wine: below a /tmp/wine-XXXXXX of the user's); it outlives the server.
+server_folders() {
+  local dev ino name
+  read -r dev ino < <(stat -c '%d %i' "$1" 2>/dev/null) || return 0
+  name=$(printf 'server-%x-%x' "$dev" "$ino")
+  compgen -G "/tmp/.wine-$(id -u)/$name" || true
+  compgen -G "/tmp/wine-*/$name" || true
 }
 
 # Ends what a run left (its processes, its wineserver, its display) and removes it.
 remove_run() {
-  local run=$1 xvfb folder command
+  local run=$1 xvfb folders command
   # timeout leads a process group of its own: the command and everything it started.
   command=$(cat "$run/command.pid" 2>/dev/null) && kill -9 -- -"$command" 2>/dev/null
   if [ -d "$run/prefix" ]; then
-    folder=$(server_folder "$run/prefix")
+    folders=$(server_folders "$run/prefix")
     WINEPREFIX=$run/prefix wineserver -k >/dev/null 2>&1
     WINEPREFIX=$run/prefix timeout 10 wineserver -w >/dev/null 2>&1
-    [ -n "$folder" ] && rm -rf "$folder"
+    if [ -n "$folders" ]; then
+      xargs -d '\n' rm -rf <<<"$folders"
+      xargs -d '\n' dirname <<<"$folders" | xargs -d '\n' rmdir --ignore-fail-on-non-empty 2>/dev/null
+    fi
   fi
   xvfb=$(cat "$run/xvfb.pid" 2>/dev/null) && kill "$xvfb" 2>/dev/null
   rm -rf "$run"
