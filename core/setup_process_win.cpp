@@ -108,7 +108,8 @@ bool IsUninstallerExe() { return dux::SameText(dux::FileNamePart(ModuleFileName(
 bool IsRunningFromTempFolder() { return dux::IsSameOrInsideFolder(dux::FolderPart(ModuleFileName()), TempFolder()); }
 
 String CopyToTemp(const String& file_name, const String& folder) {
-  const String target = dux::IncludeTrailingDelimiter(folder.empty() ? TempFolder() : folder) + dux::FileNamePart(file_name);
+  const String target =
+      dux::IncludeTrailingDelimiter(folder.empty() ? TempFolder() : folder) + dux::FileNamePart(file_name);
   if (!dux::CopyFileReplacing(file_name, target)) dux::win::RaiseLastOSError(file_name + u" -> " + target);
   ScheduleDeletionAtRestart(target);
   return target;

@@ -1,7 +1,8 @@
 #include "dux/file_system.h"
-#include "dux/path.h"
 
 #include <gtest/gtest.h>
+
+#include "dux/path.h"
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif

@@ -4,7 +4,7 @@
 set -u
 root=$1
 check=$root/tests/layers/check_layers.sh
-expected='dux/b.h:2: includes "core/", a layer not below dux
+expected='dux/b.h:1: includes "core/", a layer not below dux
 package/c.cpp:2: a portable file names Windows: #if defined(_WIN32)
 package/c.cpp:3: a portable file names Windows: #include <windows.h>
 core/a.cpp:2: includes "product/", a layer not below core
