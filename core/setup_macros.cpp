@@ -83,11 +83,9 @@ RootSplit SplitRoot(StringView path) {
   return {String(), path};
 }
 
-}  // namespace
-
-String ExpandMacros(StringView text, const ISetupMacroSource& source) {
+// The macros, without the line-break rule of texts.
+String ReplaceMacros(StringView text, const ISetupMacroSource& source) {
   String s(text);
-  ReplaceAll(s, u"\\n", [] { return String(u"\r\n"); });
   ReplaceAll(s, u"$DEST", [&] { return source.GetDestPath(); });
   ReplaceAll(s, u"$TEMP", [&] { return source.GetTempFolder(); });
   ReplaceAll(s, u"$LINK", [&] { return source.GetHomePage(); });
@@ -99,8 +97,17 @@ String ExpandMacros(StringView text, const ISetupMacroSource& source) {
   return s;
 }
 
+}  // namespace
+
+String ExpandMacros(StringView text, const ISetupMacroSource& source) {
+  String s(text);
+  ReplaceAll(s, u"\\n", [] { return String(u"\r\n"); });
+  return ReplaceMacros(s, source);
+}
+
+// A path holds no line breaks: "\n" in "$DEST\nl\" is a separator and the folder "nl".
 String ExpandPath(StringView text, const ISetupMacroSource& source) {
-  return MakeValidPath(ExpandMacros(text, source));
+  return MakeValidPath(ReplaceMacros(text, source));
 }
 
 String MakeValidPath(StringView path) {

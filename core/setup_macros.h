@@ -29,7 +29,8 @@ class ISetupMacroSource {
 // $DESKTOP, $STARTMENU and $PROGRAMS; a value inserted by one step is seen by the steps after it.
 String ExpandMacros(StringView text, const ISetupMacroSource& source);
 
-// ExpandMacros, then MakeValidPath.
+// The macros of ExpandMacros, but never a line break (a "\n" of a path is a separator and a name
+// beginning with "n"), then MakeValidPath.
 String ExpandPath(StringView text, const ISetupMacroSource& source);
 
 // The longest component a path keeps.

@@ -128,5 +128,23 @@ TEST(ExpandPath, SeparatorAfterAMacroGivesTheSamePath) {
   EXPECT_EQ(ExpandPath(u"$DEST\\x.dll", m), u"x.dll");
 }
 
+// Line breaks are for language texts: in a path, "\n" is a separator before a name beginning with "n".
+TEST(ExpandPath, ABackslashBeforeNIsASeparator) {
+  FakeMacros m;
+  const struct {
+    const char16_t* path;
+    const char16_t* expected;
+  } cases[] = {
+      {u"$DEST\\nl\\x", u"C:\\Apps\\nl\\x"},
+      {u"$DEST\\new.txt", u"C:\\Apps\\new.txt"},
+      {u"$DEST\\locale\\nl\\LC_MESSAGES\\vorn.mo", u"C:\\Apps\\locale\\nl\\LC_MESSAGES\\vorn.mo"},
+      {u"\\\\server\\n\\x", u"\\\\server\\n\\x"},
+      {u"C:\\n", u"C:\\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExpandPath(c.path, m), c.expected) << dux::ToUtf8(c.path);
+  // Texts keep the rule.
+  EXPECT_EQ(ExpandMacros(u"$DEST\\new", m), u"C:\\Apps\\\r\new");
+}
+
 }  // namespace
 }  // namespace setup
