@@ -1,5 +1,6 @@
 #include "core/setup_extract_helper.h"
 
+#include <thread>
 #include <vector>
 
 #include "core/setup_errors.h"
@@ -88,10 +89,11 @@ bool TSetupExtractHelper::CreateTargetStream(const String& target, dux::TDUXStre
   if (target_stream) return true;
   if (SameContent(target, source)) return false;
   RenameFileNoReplace(target, target + u".bak");  // may fail (the name exists); then the user decides
+  const Clock::time_point deadline = Clock::now() + session_.System().SilentInUseWait;
   for (;;) {
     target_stream = TryCreateTarget(target);
     if (target_stream) return true;
-    switch (AskFileInUse(target)) {
+    switch (AskFileInUse(target, deadline)) {
       case TSetupFileInUseAnswer::Retry: continue;
       case TSetupFileInUseAnswer::Ignore: return false;
       case TSetupFileInUseAnswer::Abort: throw EInstallerInstallError(FormatText(u"E1", {target}));
@@ -103,7 +105,13 @@ String TSetupExtractHelper::FormatText(dux::StringView key, std::initializer_lis
   return dux::Format(session_.Resources().GetText(u"Common", key), args);
 }
 
-TSetupFileInUseAnswer TSetupExtractHelper::AskFileInUse(const String& target) {
+TSetupFileInUseAnswer TSetupExtractHelper::AskFileInUse(const String& target, Clock::time_point deadline) {
+  if (session_.HasOption(soSilent)) {
+    // An unattended run must never wait for an answer; a program closing may free the file meanwhile.
+    if (Clock::now() >= deadline) return TSetupFileInUseAnswer::Abort;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return TSetupFileInUseAnswer::Retry;
+  }
   const String text = FormatText(u"QM2", {target});
   TSetupFileInUseAnswer answer = TSetupFileInUseAnswer::Abort;
   session_.Synchronize([&] { answer = session_.System().AskFileInUse(text); });

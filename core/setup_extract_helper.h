@@ -7,6 +7,7 @@
 // Abort fails the run with "Common"/"E1", Ignore leaves the old file where it is.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -50,7 +51,9 @@ class TSetupExtractHelper {
   dux::String FormatText(dux::StringView key, std::initializer_list<dux::FormatArg> args) const;
 
  private:
-  TSetupFileInUseAnswer AskFileInUse(const dux::String& target);
+  using Clock = std::chrono::steady_clock;
+  // The user's answer; in a silent run nobody's: Retry after a pause until `deadline`, then Abort.
+  TSetupFileInUseAnswer AskFileInUse(const dux::String& target, Clock::time_point deadline);
 
   ISetupSession& session_;
 };

@@ -3,6 +3,7 @@
 // theirs to the session with its parts. This is the one place for such seams of the session.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "core/setup_users.h"
@@ -21,6 +22,8 @@ struct TSetupSystem {
   std::function<void(const TSetupUserProc& proc)> PopulateUsers;
   // The system's message box (warning icon, Abort / Retry / Ignore, Retry default); natively Abort.
   TSetupFileInUseQuestion AskFileInUse;
+  // A silent run asks nobody: it tries a file in use again for this long, then gives up as Abort would.
+  std::chrono::milliseconds SilentInUseWait{10000};
 };
 
 // `system` with the machine's own answer wherever it has none.

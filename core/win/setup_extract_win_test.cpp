@@ -10,7 +10,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "core/setup_app_repo.h"
 #include "core/setup_errors.h"
@@ -124,8 +126,10 @@ struct InUseTest : ::testing::Test {
   DWORD questionThread = 0;
 
   // A session whose package holds "new" as VORN.dll; `answers` are given to the questions in turn.
-  void Start(StringView switches, std::vector<TSetupFileInUseAnswer> answers, std::function<void()> on_question = {}) {
+  void Start(StringView switches, std::vector<TSetupFileInUseAnswer> answers, std::function<void()> on_question = {},
+             std::chrono::milliseconds silent_wait = std::chrono::milliseconds(10000)) {
     TSetupSystem system;
+    system.SilentInUseWait = silent_wait;
     system.AskFileInUse = [this, answers, on_question](const String& text) {
       questions.push_back(text);
       questionThread = GetCurrentThreadId();
@@ -212,6 +216,42 @@ TEST_F(InUseTest, ALockedFileThatCannotMoveAsksTheUser) {
     if (c.failed)
       EXPECT_EQ(session->setup->Errors().Strings(0).find(Target() + u"\r\nCannot write " + Target() + u"\r\n"), 0u);
     EXPECT_EQ(dux::FileExists(Dest() + u"Uninstall.dat"), !c.failed);
+    session.reset();
+  }
+}
+
+// A silent run asks nobody and never waits for ever: it tries again for a while (the holder may let go),
+// then fails as Abort would.
+TEST_F(InUseTest, ASilentRunNeverAsksAndGivesUpAfterABoundedWait) {
+  using std::chrono::milliseconds;
+  for (const bool released : {true, false}) {
+    SCOPED_TRACE(released ? "released after 300 ms" : "held");
+    questions.clear();
+    Start(u" /PORTABLE /SILENT", {}, {}, milliseconds(1500));
+    WriteBytes(Target(), "old");
+    WriteBytes(Target() + u".bak", "older");
+    auto holder = std::make_unique<FileHolder>(Target(), u"r");
+    std::thread releaser;
+    if (released)
+      releaser = std::thread([&] {
+        Sleep(300);
+        holder->Release();
+      });
+
+    const auto started = std::chrono::steady_clock::now();
+    session->setup->Run(true);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (releaser.joinable()) releaser.join();
+    holder.reset();
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(ReadBytes(Target()), released ? "new" : "old");
+    EXPECT_EQ(ReadBytes(Target() + u".bak"), "older");
+    ASSERT_EQ(session->setup->Errors().Count(), released ? 0 : 1);
+    if (!released) {
+      EXPECT_EQ(session->setup->Errors().Strings(0).find(Target() + u"\r\nCannot write " + Target() + u"\r\n"), 0u);
+      EXPECT_GE(took, milliseconds(1500));
+      EXPECT_LT(took, milliseconds(15000));
+    }
     session.reset();
   }
 }
