@@ -181,12 +181,12 @@ void TSetup::Run(bool wait) {
   if (destPath_.empty()) throw EInstallerInstallError(u"DestPath is empty");
   ValidateOptions();
   state_ = kSetupStateRunning;
-  thread_ = std::make_shared<TSetupThread>(*this);
-  thread_->Start();
-  if (wait) {
-    const std::shared_ptr<TSetupThread> thread = thread_;
-    thread->WaitFor();
-  }
+  // The wait holds its own reference, taken before the worker starts: a StopWorker while it runs takes
+  // thread_ away.
+  const std::shared_ptr<TSetupThread> thread = std::make_shared<TSetupThread>(*this);
+  thread_ = thread;
+  thread->Start();
+  if (wait) thread->WaitFor();
 }
 
 void TSetup::StopWorker() {
