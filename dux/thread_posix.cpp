@@ -1,3 +1,4 @@
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -8,7 +9,9 @@ namespace dux {
 
 struct TDUXThread::Platform {
   std::mutex lock;
+  std::condition_variable ended_changed;
   std::atomic<bool> started{false};
+  bool ended = false;
   std::thread thread;
 };
 
@@ -27,16 +30,24 @@ void TDUXThread::Start() {
   if (platform_->started.load()) return;
   std::lock_guard guard(platform_->lock);
   if (platform_->started.load()) return;
-  platform_->thread = std::thread([this] { ThreadMain(); });
+  platform_->thread = std::thread([this] {
+    ThreadMain();
+    std::lock_guard ended(platform_->lock);
+    platform_->ended = true;
+    platform_->ended_changed.notify_all();
+  });
   platform_->started = true;
 }
 
+// Waits without holding the lock, as the Windows twin does: a thread that starts or terminates the worker
+// meanwhile (a cancel from another thread) must not wait for the waiter.
 void TDUXThread::WaitFor() {
-  std::lock_guard guard(platform_->lock);
+  std::unique_lock guard(platform_->lock);
   std::thread& t = platform_->thread;
   if (!t.joinable()) return;
   if (t.get_id() == std::this_thread::get_id()) throw EInvalidOperation(u"Thread cannot wait for itself");
-  t.join();
+  platform_->ended_changed.wait(guard, [this] { return platform_->ended; });
+  if (t.joinable()) t.join();  // it has ended: only its last instructions remain
 }
 
 }  // namespace dux
