@@ -85,7 +85,7 @@ int RunSteps(const String& arguments, const TStartupSeams& seams, std::unique_pt
   if (setup->Mode() == kSetupModeUninstall && !SettleUninstaller(*setup, arguments, seams)) return kExitDone;
   setup->Resources().InitializeLanguages();
   if (setup->HasOption(soSilent)) return RunSilently(*setup, failureCode);
-  seams.ShowMessage(kNoWizardText, kSetupCaption, kBoxInformation);
+  seams.ShowMessage(kNoWizardText, kSetupCaption, kBoxInformation, 0);
   return kExitDeclined;
 }
 
@@ -112,7 +112,10 @@ int RunStartup(const String& arguments, const TStartupSeams& seams) {
     // Every failure ends in the box, foreign exceptions included, rather than in a crash.
     const String stack = seams.ExceptionStackText ? seams.ExceptionStackText() : String();
     const TSetupErrorInfo error = DescribeCurrentException();
-    seams.ShowMessage(BugReportText(error.Message, error.ClassName, stack), kSetupCaption, kBoxError);
+    const String report = BugReportText(error.Message, error.ClassName, stack);
+    const bool silent = dux::HasSwitch(arguments, u"AUTO") && dux::HasSwitch(arguments, u"SILENT");
+    if (silent && seams.ReportSilentFailure) seams.ReportSilentFailure(report);
+    seams.ShowMessage(report, kSetupCaption, kBoxError, silent ? kSilentBoxSeconds : 0);
   }
   return failureCode;
 }

@@ -26,6 +26,10 @@ inline constexpr uint32_t kBoxInformation = 0x40;  // MB_ICONINFORMATION | MB_OK
 // The caption of every box the start-up shows.
 inline constexpr char16_t kSetupCaption[] = u"Setup";
 
+// A run with /AUTO /SILENT never waits for an answer: its error box, kept for a person who may be watching,
+// closes by itself after this long, and the run ends with its exit code.
+inline constexpr uint32_t kSilentBoxSeconds = 20;
+
 // What the wizard-less version says when it is started without /SILENT.
 inline constexpr char16_t kNoWizardText[] =
     u"This version of Setup has no installation wizard yet.\r\n\r\n"
@@ -48,8 +52,13 @@ struct TStartupSeams {
   std::function<bool()> IsRunningFromTempFolder;
   // Copies the uninstaller into a private temporary folder and starts the copy; does not wait.
   std::function<void(const String& arguments)> RelaunchUninstallerFromTemp;
-  // A modal box with the text, the caption and a Windows message-box style.
-  std::function<void(const String& text, const String& caption, uint32_t style)> ShowMessage;
+  // A modal box with the text, the caption and a Windows message-box style; it closes by itself after
+  // `closeAfterSeconds` (0: it waits for the user).
+  std::function<void(const String& text, const String& caption, uint32_t style, uint32_t closeAfterSeconds)>
+      ShowMessage;
+  // Leaves the reason of a failed silent run where it can be read afterwards without a box: the standard
+  // error of a console or script that started the run, and the Windows Application event log.
+  std::function<void(const String& text)> ReportSilentFailure;
   // The call stack of the exception being handled, one frame a line; empty when unknown.
   std::function<String()> ExceptionStackText;
 };

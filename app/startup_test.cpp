@@ -26,6 +26,7 @@ struct Box {
   String text;
   String caption;
   uint32_t style;
+  uint32_t closeAfterSeconds;
   String destPath;  // the session's destination while the box was shown; "-" without a session
 };
 
@@ -45,6 +46,7 @@ struct FakeSystem {
   std::vector<String> uninstallerRelaunches;
   std::vector<String> spawned;
   std::vector<Box> boxes;
+  std::vector<String> reports;  // what a silent failure left to be read afterwards
   int sessions = 0;
 
   TStartupSeams Seams() {
@@ -67,9 +69,11 @@ struct FakeSystem {
     s.FolderExists = [this](const String& folder) { return folders.count(folder) != 0; };
     s.IsRunningFromTempFolder = [this] { return fromTemp; };
     s.RelaunchUninstallerFromTemp = [this](const String& arguments) { uninstallerRelaunches.push_back(arguments); };
-    s.ShowMessage = [this](const String& text, const String& caption, uint32_t style) {
-      boxes.push_back({text, caption, style, HasSetupInstance() ? SetupInstance().DestPath() : u"-"});
+    s.ShowMessage = [this](const String& text, const String& caption, uint32_t style, uint32_t closeAfterSeconds) {
+      boxes.push_back(
+          {text, caption, style, closeAfterSeconds, HasSetupInstance() ? SetupInstance().DestPath() : u"-"});
     };
+    s.ReportSilentFailure = [this](const String& text) { reports.push_back(text); };
     s.ExceptionStackText = [] { return String(u"Setup.exe+0x10\r\nSetup.exe+0x20"); };
     return s;
   }
@@ -243,6 +247,29 @@ TEST(Startup, FailedSilentRunShowsTheErrorListAndEndsWithFour) {
   EXPECT_TRUE(run.system.boxes[0].text.starts_with(u"Disk full\r\n--------------------\r\n"));
   EXPECT_NE(run.system.boxes[0].text.find(u"Exception class: EInstallerInstallError"), String::npos);
   EXPECT_TRUE(run.system.spawned.empty());
+  // Nobody need answer: the box closes by itself, and the reason stays readable afterwards.
+  EXPECT_EQ(run.system.boxes[0].closeAfterSeconds, kSilentBoxSeconds);
+  EXPECT_EQ(run.system.reports, std::vector<String>{run.system.boxes[0].text});
+}
+
+// Only /AUTO /SILENT together make a silent run; any other failure waits for the user and reports nothing.
+TEST(Startup, OnlyASilentRunsBoxClosesByItself) {
+  const struct {
+    const char16_t* arguments;
+    bool silent;
+  } cases[] = {{u"/AUTO /SILENT", true},
+               {u"/AUTO=D:\\A /SILENT /RUN", true},
+               {u"/AUTO", false},
+               {u"/SILENT", false},
+               {u"", false}};
+  for (const auto& c : cases) {
+    FakeSystem system;
+    system.productClass = false;  // "Setup is malformed", whatever the switches
+    EXPECT_EQ(system.Run(c.arguments), kExitCouldNotStart) << dux::ToUtf8(c.arguments);
+    ASSERT_EQ(system.boxes.size(), 1u);
+    EXPECT_EQ(system.boxes[0].closeAfterSeconds, c.silent ? kSilentBoxSeconds : 0u) << dux::ToUtf8(c.arguments);
+    EXPECT_EQ(system.reports.size(), c.silent ? 1u : 0u) << dux::ToUtf8(c.arguments);
+  }
 }
 
 TEST(Startup, SilentRunStoppedWhileWorkingEndsWithFive) {

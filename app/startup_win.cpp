@@ -13,6 +13,43 @@
 #include "dux/win/os_error.h"
 
 namespace setup::app {
+namespace {
+
+// Closes the message boxes of this thread: the timer fires inside the box's own modal loop.
+void CALLBACK CloseOwnBoxes(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (lstrcmpW(name, L"#32770") == 0) PostMessageW(window, WM_CLOSE, 0, 0);
+        return TRUE;
+      },
+      0);
+}
+
+void ShowMessageBox(const String& text, const String& caption, uint32_t style, uint32_t closeAfterSeconds) {
+  const UINT_PTR timer = closeAfterSeconds ? SetTimer(nullptr, 0, closeAfterSeconds * 1000, &CloseOwnBoxes) : 0;
+  MessageBoxW(nullptr, dux::win::W(text), dux::win::W(caption), style);
+  if (timer) KillTimer(nullptr, timer);
+}
+
+// To the standard error that a console or a script handed the run, and to the Application event log.
+void ReportFailure(const String& text) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error && error != INVALID_HANDLE_VALUE && GetFileType(error) != FILE_TYPE_UNKNOWN) {
+    const std::string line = "Setup: " + dux::ToUtf8(text) + "\r\n";
+    DWORD written = 0;
+    WriteFile(error, line.data(), DWORD(line.size()), &written, nullptr);
+  }
+  if (const HANDLE log = RegisterEventSourceW(nullptr, L"VORN Setup")) {
+    const wchar_t* strings[] = {dux::win::W(text)};
+    ReportEventW(log, EVENTLOG_ERROR_TYPE, 0, 1, nullptr, 1, 0, strings, nullptr);
+    DeregisterEventSource(log);
+  }
+}
+
+}  // namespace
 
 std::unique_ptr<TSetup> CreateSystemSession(const String& arguments) {
   TSetupParts parts;
@@ -35,9 +72,8 @@ TStartupSeams SystemStartupSeams() {
   seams.FolderExists = [](const String& folder) { return dux::DirectoryExists(folder); };
   seams.IsRunningFromTempFolder = [] { return setup::IsRunningFromTempFolder(); };
   seams.RelaunchUninstallerFromTemp = [](const String& arguments) { setup::RelaunchUninstallerFromTemp(arguments); };
-  seams.ShowMessage = [](const String& text, const String& caption, uint32_t style) {
-    MessageBoxW(nullptr, dux::win::W(text), dux::win::W(caption), style);
-  };
+  seams.ShowMessage = &ShowMessageBox;
+  seams.ReportSilentFailure = &ReportFailure;
   seams.ExceptionStackText = &dux::LastThrowStackText;
   return seams;
 }

@@ -175,5 +175,20 @@ scenario_LanguageDialogSkippedWithAuto() {
   echo "ok: no language dialog with /AUTO, exit code 2"
 }
 
+scenario_SilentFailureNeedsNobody() {
+  # An unattended run that fails shows its box to whoever may be watching, closes it by itself and ends with
+  # its exit code; the reason is on the standard error of the script that started it.
+  local started code=0 took
+  started=$(date +%s)
+  timeout 90 wine "$SETUP_EXE" /AUTO /UPDATE /SILENT >/dev/null 2>"$prefix/.stderr" || code=$?
+  took=$(($(date +%s) - started))
+  expect_code "$code" 1
+  grep -qF "Cannot install update on v0.00" "$prefix/.stderr" ||
+    fail "the reason is not on the standard error: $(cat "$prefix/.stderr")"
+  [ "$took" -ge 20 ] || fail "the box closed after $took s, before anyone could read it"
+  settle
+  echo "ok: unanswered, the box closed by itself after $took s; exit code 1; the reason on the standard error"
+}
+
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
 "scenario_$scenario"
