@@ -7,6 +7,7 @@ namespace setup {
 TSetupSystem WithMachineDefaults(TSetupSystem system) {
   if (!system.PopulateUsers) system.PopulateUsers = &TSetupUsers::Populate;
   if (!system.AskFileInUse) system.AskFileInUse = &SystemFileInUseQuestion;
+  if (!system.WindowsMajorVersion) system.WindowsMajorVersion = &SystemWindowsMajorVersion;
   return system;
 }
 

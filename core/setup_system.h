@@ -1,9 +1,10 @@
 // TSetupSystem: what the session asks of the machine where a test answers instead - the users of the
-// machine and the question about a file in use. The program's session takes the machine's own; tests hand
-// theirs to the session with its parts. This is the one place for such seams of the session.
+// machine, the Windows version and the question about a file in use. The program's session takes the machine's own;
+// tests hand theirs to the session with its parts. This is the one place for such seams of the session.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 #include "core/setup_users.h"
@@ -24,7 +25,12 @@ struct TSetupSystem {
   TSetupFileInUseQuestion AskFileInUse;
   // A silent run asks nobody: it tries a file in use again for this long, then gives up as Abort would.
   std::chrono::milliseconds SilentInUseWait{10000};
+  // The running Windows' major version (10 for Windows 10 and 11); natively 0.
+  std::function<int32_t()> WindowsMajorVersion;
 };
+
+// The running Windows' major version as the system reports it, whatever the program's manifest says.
+int32_t SystemWindowsMajorVersion();
 
 // `system` with the machine's own answer wherever it has none.
 TSetupSystem WithMachineDefaults(TSetupSystem system);

@@ -3,6 +3,7 @@
 #include "core/setup_product_info_class.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_session.h"
+#include "core/setup_system.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
 #include "product/vorn_plan.h"
@@ -48,10 +49,19 @@ void TProductInfoVORN::LoadInstalled() {
   Session().Settings().WriteSectionText(u"Integration", installed_->ReadSectionText(u"Integration"));
 }
 
+TVornPlanInput TProductInfoVORN::PlanInput() const {
+  ISetupSession& session = Session();
+  TVornPlanInput input;
+  input.Uninstall = session.Mode() == kSetupModeUninstall;
+  input.Update = session.HasOption(soUpdate);
+  input.Portable = session.HasOption(soPortable);
+  input.AddonsOffered = AddonsOffered();
+  input.WindowsMajor = session.System().WindowsMajorVersion();
+  return input;
+}
+
 void TProductInfoVORN::PopulateActions(const TSetupActionClassProc& proc) {
-  for (const TVornPlanAction& action :
-       Session().Mode() == kSetupModeUninstall ? VornUninstallActions() : VornInstallActions())
-    proc(action.Class);
+  for (const TVornPlanAction& action : VornActions(PlanInput())) proc(action.Class);
 }
 
 bool TProductInfoVORN::AddonsOffered() const {

@@ -8,6 +8,7 @@
 
 #include "core/setup_product_info.h"
 #include "dux/ini_file.h"
+#include "product/vorn_plan.h"
 
 namespace setup::vorn {
 
@@ -41,6 +42,8 @@ class TProductInfoVORN : public TSetupProductInfo {
 
   // Neither soAuto nor soSilent, and the chosen language is "Russian" (any case).
   bool AddonsOffered() const;
+  // What decides the run's actions: its mode, options, add-ons and the Windows version.
+  TVornPlanInput PlanInput() const;
   // The session's destination, with a trailing backslash.
   String ProgramFolder() const { return Session().DestPath(); }
   // The configuration of the copy at the destination, as LoadInstalled read it.

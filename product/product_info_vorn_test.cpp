@@ -91,22 +91,29 @@ TEST(ProductInfoVORN, AddonsOfferedOnlyToRussianInteractiveRuns) {
   }
 }
 
-TEST(ProductInfoVORN, HandsTheWorkerThePlanOfTheMode) {
+TEST(ProductInfoVORN, HandsTheWorkerThePlanOfTheRun) {
   VornSession session;
+  session.system.WindowsMajorVersion = [] { return 6; };
   TProductInfoVORN info(session);
   const auto populated = [&] {
     std::vector<TSetupActionClass> classes;
     info.PopulateActions([&](TSetupActionClass actionClass) { classes.push_back(actionClass); });
     return classes;
   };
-  const auto planned = [](std::span<const TVornPlanAction> plan) {
+  const auto planned = [&] {
     std::vector<TSetupActionClass> classes;
-    for (const TVornPlanAction& action : plan) classes.push_back(action.Class);
+    for (const TVornPlanAction& action : VornActions(info.PlanInput())) classes.push_back(action.Class);
     return classes;
   };
-  EXPECT_EQ(populated(), planned(VornInstallActions()));
+  EXPECT_EQ(info.PlanInput().WindowsMajor, 6);
+  EXPECT_EQ(populated(), planned());
+  session.options = SetupOptionBit(soUpdate) | SetupOptionBit(soPortable);
+  EXPECT_TRUE(info.PlanInput().Update);
+  EXPECT_TRUE(info.PlanInput().Portable);
+  EXPECT_EQ(populated(), planned());
   session.mode = kSetupModeUninstall;
-  EXPECT_EQ(populated(), planned(VornUninstallActions()));
+  EXPECT_TRUE(info.PlanInput().Uninstall);
+  EXPECT_EQ(populated(), planned());
 }
 
 #ifndef _WIN32

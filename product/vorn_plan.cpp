@@ -1,5 +1,7 @@
 #include "product/vorn_plan.h"
 
+#include <span>
+
 #include "core/setup_action_extract.h"
 #include "product/action_close_applications.h"
 #include "product/action_config.h"
@@ -9,11 +11,14 @@
 namespace setup::vorn {
 namespace {
 
-// A running VORN holds its files and its configuration: it is closed before anything else.
+using When = TVornPlanWhen;
+
+// A running VORN holds its files and its configuration: it is closed before anything else. The old
+// installation is backed up and cleared before the new files are unpacked; VORN.ini then records what
+// was installed.
 const TVornPlanAction kInstall[] = {
     {u"CloseApplications", SetupActionClass<TSetupActionCloseApplications>},
     {u"Extract", SetupActionClass<TSetupActionExtract>},
-    // VORN.ini records what the extraction installed.
     {u"Config", SetupActionClass<TSetupActionConfig>},
 };
 
@@ -24,9 +29,26 @@ const TVornPlanAction kUninstall[] = {
     {u"UninstallFiles", SetupActionClass<TSetupActionUninstallFiles>},
 };
 
+bool Applies(When when, const TVornPlanInput& input) {
+  switch (when) {
+    case When::Always: return true;
+    case When::AddonsOffered: return input.AddonsOffered;
+    case When::NotUpdate: return !input.Update;
+    case When::NotUpdateNorPortable: return !input.Update && !input.Portable;
+    case When::Windows10OrLater: return input.WindowsMajor >= 10;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::span<const TVornPlanAction> VornInstallActions() { return kInstall; }
-std::span<const TVornPlanAction> VornUninstallActions() { return kUninstall; }
+std::vector<TVornPlanAction> VornActions(const TVornPlanInput& input) {
+  const std::span<const TVornPlanAction> plan = input.Uninstall ? std::span(kUninstall) : std::span(kInstall);
+  std::vector<TVornPlanAction> chosen;
+  for (const TVornPlanAction& action : plan) {
+    if (Applies(action.When, input)) chosen.push_back(action);
+  }
+  return chosen;
+}
 
 }  // namespace setup::vorn

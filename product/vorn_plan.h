@@ -1,21 +1,42 @@
 // What a VORN run does, as data: the actions of an installation and of an uninstallation in execution
-// order. The product information hands them to the worker; tests read them item by item without running
-// anything. The wizard's page lists will stand here too.
+// order, each with the condition under which a run has it. The product information hands the chosen ones
+// to the worker; tests read the plan item by item without running anything. The wizard's page lists will
+// stand here too.
 #pragma once
 
-#include <span>
+#include <cstdint>
+#include <vector>
 
 #include "core/setup_action.h"
 
 namespace setup::vorn {
 
-// One action of a plan: a name for people and tests, and the class the worker makes.
+// What decides which actions a run has.
+struct TVornPlanInput {
+  bool Uninstall = false;
+  bool Update = false;         // soUpdate
+  bool Portable = false;       // soPortable
+  bool AddonsOffered = false;  // TProductInfoVORN::AddonsOffered
+  int32_t WindowsMajor = 10;   // the running Windows' major version
+};
+
+// When a planned action belongs to a run.
+enum class TVornPlanWhen {
+  Always,
+  AddonsOffered,
+  NotUpdate,             // a fresh installation, not an update of the copy in place
+  NotUpdateNorPortable,  // a fresh installation that Windows is told about
+  Windows10OrLater,
+};
+
+// One action of a plan: a name for people and tests, the class the worker makes, and its condition.
 struct TVornPlanAction {
   const char16_t* Name;
   TSetupActionClass Class;
+  TVornPlanWhen When = TVornPlanWhen::Always;
 };
 
-std::span<const TVornPlanAction> VornInstallActions();
-std::span<const TVornPlanAction> VornUninstallActions();
+// Every action of the mode that `input` calls for, in execution order.
+std::vector<TVornPlanAction> VornActions(const TVornPlanInput& input);
 
 }  // namespace setup::vorn

@@ -11,23 +11,37 @@ namespace setup::vorn {
 namespace {
 
 // The names in order; every class makes its action (cheaply: nothing runs before Execute).
-std::vector<dux::String> Names(std::span<const TVornPlanAction> plan) {
+std::vector<dux::String> Names(const TVornPlanInput& input) {
   setup::testing::FakeSession session;
   std::vector<dux::String> names;
-  for (const TVornPlanAction& action : plan) {
+  for (const TVornPlanAction& action : VornActions(input)) {
     EXPECT_NE(action.Class(session), nullptr) << dux::ToUtf8(action.Name);
     names.push_back(action.Name);
   }
   return names;
 }
 
-TEST(VornPlan, InstallationClosesVornThenUnpacksThenWritesTheConfiguration) {
-  EXPECT_EQ(Names(VornInstallActions()), (std::vector<dux::String>{u"CloseApplications", u"Extract", u"Config"}));
+using Names_ = std::vector<dux::String>;
+
+TEST(VornPlan, InstallationActionsFollowTheRun) {
+  struct Case {
+    const char* what;
+    TVornPlanInput input;
+    Names_ expected;
+  };
+  const Case cases[] = {
+      {"fresh", {}, {u"CloseApplications", u"Extract", u"Config"}},
+      {"update", {.Update = true}, {u"CloseApplications", u"Extract", u"Config"}},
+      {"portable", {.Portable = true}, {u"CloseApplications", u"Extract", u"Config"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Names(c.input), c.expected) << c.what;
 }
 
 TEST(VornPlan, UninstallationClosesVornThenUndoesTheIntegrationThenRemovesTheFiles) {
-  EXPECT_EQ(Names(VornUninstallActions()),
-            (std::vector<dux::String>{u"CloseApplications", u"UninstallIntegration", u"UninstallFiles"}));
+  for (const bool portable : {false, true}) {
+    EXPECT_EQ(Names({.Uninstall = true, .Portable = portable}),
+              (Names_{u"CloseApplications", u"UninstallIntegration", u"UninstallFiles"}));
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-# The helpers of the end-to-end scenarios (scenarios.sh): running Setup.exe and its uninstaller as a user
+# The helpers of the end-to-end scenarios (scenarios*.sh): running Setup.exe and its uninstaller as a user
 # would, answering and reading their windows through vorndriver, and checking what they leave behind.
 #
 # A scenario runs under tests/wine/wine-run.sh: WINEPREFIX and DISPLAY are its own, so it may look at every

@@ -5,7 +5,7 @@
 # Each runs in a prefix and on a display of its own; lib.sh has the helpers.
 set -euo pipefail
 
-scenario=${1:?usage: scenarios.sh SCENARIO}
+scenario=${1:?usage: $(basename "$0") SCENARIO}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
