@@ -4,6 +4,7 @@
 
 #include "dux/case_map.h"
 #include "dux/file_system.h"
+#include "dux/logical_compare.h"
 #include "dux/path.h"
 
 namespace setup {
@@ -34,6 +35,28 @@ void FindFilesWith(const FolderLister& lister, const String& folder, const TFile
 
 void FindFiles(const String& folder, const String& exclude_prefix, std::vector<String>& list) {
   FindFilesWith(ListFolder, folder, TFileSearchHelper(exclude_prefix), list);
+}
+
+void FindBackupFilesWith(const FolderItemLister& lister, const String& folder, const TFileSearchHelper& filter,
+                         std::vector<String>& list) {
+  const String base = dux::IncludeTrailingDelimiter(folder);
+  if (filter.Skips(base)) return;
+  std::vector<String> folders;
+  for (const dux::TFolderItem& item : lister(base)) {
+    if (item.System || item.Special) continue;
+    if (!item.Folder) {
+      list.push_back(base + item.Name);
+    } else if (!item.Link) {
+      folders.push_back(item.Name);
+    }
+  }
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const String& a, const String& b) { return dux::CompareLogical(a, b) < 0; });
+  for (const String& name : folders) FindBackupFilesWith(lister, base + name, filter, list);
+}
+
+void FindBackupFiles(const String& folder, const String& exclude_prefix, std::vector<String>& list) {
+  FindBackupFilesWith(dux::ReadFolderItems, folder, TFileSearchHelper(exclude_prefix), list);
 }
 
 }  // namespace setup

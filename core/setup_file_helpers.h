@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "dux/file_system.h"
 #include "dux/text.h"
 
 namespace setup {
@@ -52,5 +53,13 @@ void FindFilesWith(const FolderLister& lister, const String& folder, const TFile
 
 // The system's lister: FindFirstFileW on Windows, the directory API natively.
 FolderEntries ListFolder(const String& folder);
+
+// The backup's walk, which keeps the file system's own order: a folder's files as the system lists them,
+// then its subfolders in logical order (dux/logical_compare.h), each the same way. Entries with the system
+// attribute, links to folders and special files are left out; folders that the filter skips too.
+using FolderItemLister = std::function<std::vector<dux::TFolderItem>(const String& folder)>;
+void FindBackupFiles(const String& folder, const String& exclude_prefix, std::vector<String>& list);
+void FindBackupFilesWith(const FolderItemLister& lister, const String& folder, const TFileSearchHelper& filter,
+                         std::vector<String>& list);
 
 }  // namespace setup

@@ -43,6 +43,37 @@ TEST(FindFiles, SkipsExcludedFoldersWithEverythingBelow) {
   EXPECT_TRUE(Walk(u"C:\\Missing\\", u"").empty());
 }
 
+// The backup keeps the file system's order of files, orders subfolders logically ("Lang9" before
+// "Lang10"), and never lists system entries, links to folders or special files.
+std::vector<dux::TFolderItem> FakeItems(const String& folder) {
+  using Item = dux::TFolderItem;
+  static const std::map<String, std::vector<Item>> tree = {
+      {u"C:\\P\\",
+       {{u"b.txt"},
+        {u"Lang10", true},
+        {u"A.txt"},
+        {u"!Backup", true},
+        {u"Lang9", true},
+        {u"desktop.ini", false, true},
+        {u"junction", true, false, true},
+        {u"Hidden", true, true}}},
+      {u"C:\\P\\Lang9\\", {{u"z"}, {u"y"}}},
+      {u"C:\\P\\Lang10\\", {{u"x"}}},
+      {u"C:\\P\\!Backup\\", {{u"old.zip"}}},
+      {u"C:\\P\\junction\\", {{u"elsewhere"}}},
+      {u"C:\\P\\Hidden\\", {{u"h"}}},
+  };
+  const auto it = tree.find(folder);
+  return it == tree.end() ? std::vector<Item>{} : it->second;
+}
+
+TEST(FindBackupFiles, FilesInTheSystemsOrderThenSubfoldersLogically) {
+  std::vector<String> list;
+  FindBackupFilesWith(FakeItems, u"C:\\P", TFileSearchHelper(u"C:\\P\\!backup\\"), list);
+  EXPECT_EQ(list, (std::vector<String>{u"C:\\P\\b.txt", u"C:\\P\\A.txt", u"C:\\P\\Lang9\\z", u"C:\\P\\Lang9\\y",
+                                       u"C:\\P\\Lang10\\x"}));
+}
+
 TEST(FindFiles, ExclusionIsAPrefixOfTheFolderWithItsBackslash) {
   const TFileSearchHelper helper(u"C:\\P\\sub");
   EXPECT_TRUE(helper.Skips(u"C:\\P\\sub"));

@@ -16,12 +16,22 @@ void TSetupFileList::Add(const String& file_name, const String& archive_name) {
   items_.push_back(TSetupFileListItem{archive_name, file_name});
 }
 
+void TSetupFileList::AddFound(const String& folder, const std::vector<String>& files, const String& archive_prefix) {
+  // Every path found starts with the folder and its trailing delimiter; the archive name is the rest.
+  const size_t skip = dux::IncludeTrailingDelimiter(folder).size();
+  for (const String& file : files) Add(file, archive_prefix + file.substr(skip));
+}
+
 void TSetupFileList::AddFolder(const String& folder, const String& exclude_prefix, const String& archive_prefix) {
   std::vector<String> files;
   FindFiles(folder, exclude_prefix, files);
-  // FindFiles starts every path with the folder and its trailing delimiter; the archive name is the rest.
-  const size_t skip = dux::IncludeTrailingDelimiter(folder).size();
-  for (const String& file : files) Add(file, archive_prefix + file.substr(skip));
+  AddFound(folder, files, archive_prefix);
+}
+
+void TSetupFileList::AddBackupFolder(const String& folder, const String& exclude_prefix, const String& archive_prefix) {
+  std::vector<String> files;
+  FindBackupFiles(folder, exclude_prefix, files);
+  AddFound(folder, files, archive_prefix);
 }
 
 void TSetupFileList::RemoveByName(dux::StringView name) {

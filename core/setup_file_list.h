@@ -20,6 +20,9 @@ class TSetupFileList {
   // Adds every file below `folder` in FindFiles' order (folders whose path begins with `exclude_prefix`
   // skipped, see TFileSearchHelper), each named `archive_prefix` + its path after `folder`.
   void AddFolder(const dux::String& folder, const dux::String& exclude_prefix, const dux::String& archive_prefix);
+  // The same in the backup's order (FindBackupFiles): files as the file system lists them, subfolders in
+  // logical order, no system entries.
+  void AddBackupFolder(const dux::String& folder, const dux::String& exclude_prefix, const dux::String& archive_prefix);
   // Removes every item whose file-name part equals `name` ignoring case.
   void RemoveByName(dux::StringView name);
 
@@ -28,6 +31,8 @@ class TSetupFileList {
   const TSetupFileListItem& Items(int32_t index) const;
 
  private:
+  void AddFound(const dux::String& folder, const std::vector<dux::String>& files, const dux::String& archive_prefix);
+
   std::vector<TSetupFileListItem> items_;
 };
 

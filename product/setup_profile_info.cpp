@@ -2,6 +2,7 @@
 
 #include "core/setup_system.h"
 #include "core/setup_users.h"
+#include "dux/case_map.h"
 #include "dux/file_system.h"
 #include "product/setup_profile_helper.h"
 
@@ -12,7 +13,13 @@ void TSetupProfileInfoList::AddProfile(ISetupSession& session, const String& use
   profile->UserName = userName;
   profile->NewPath = TSetupProfileHelper::GetNewProfilePath(session, base);
   profile->OldPath = TSetupProfileHelper::GetInstalledProfilePath(session, base);
-  if (dux::DirectoryExists(profile->OldPath)) items_.push_back(std::move(profile));
+  if (!dux::DirectoryExists(profile->OldPath)) return;
+  // The user enumeration reports the current user twice (from the shell with a trailing backslash, from
+  // the profile list without one): one folder is one profile, or it would be backed up and migrated twice.
+  for (const auto& item : items_) {
+    if (dux::SameText(item->OldPath, profile->OldPath)) return;
+  }
+  items_.push_back(std::move(profile));
 }
 
 void TSetupProfileInfoList::Populate(ISetupSession& session) {

@@ -27,7 +27,8 @@ class TSetupProfileInfoList {
   TSetupProfileInfo& Items(int32_t index) const { return *items_.at(size_t(index)); }
 
   // With soPortable: one profile "SingleUser" in the program folder. Otherwise one per user that the
-  // user enumeration reports, in its order. A profile is added only when its old folder exists.
+  // user enumeration reports, in its order. A profile is added only when its old folder exists and no
+  // earlier profile has that folder (ignoring case).
   void Populate(ISetupSession& session);
 
  private:

@@ -80,5 +80,34 @@ TEST_F(ProfileListTest, PerUserProfilesFollowTheUsersAndTheGeneration) {
   }
 }
 
+// The shape the machine reports: the current user from the shell with a trailing delimiter, then again from
+// the profile list without one (and in another case), beside a second user.
+TEST_F(ProfileListTest, TheCurrentUserReportedTwiceIsOneProfile) {
+  const dux::String me = tree_.Folder("Users/Me");
+  const dux::String other = tree_.Folder("Users/Other");
+  const dux::String meWithout = me.substr(0, me.size() - 1);
+  dux::String meUpper = meWithout;
+  for (char16_t& c : meUpper) c = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+  users_ = [&](const TSetupUserProc& proc) {
+    proc(u"Me", me);
+    proc(u"Me", meWithout);
+    proc(u"Other", other);
+    proc(u"ME", meUpper);
+  };
+  for (const int32_t version : {3600, 5400}) {
+    SCOPED_TRACE(version);
+    Install(version);
+    const dux::String folder = version < 4000 ? u"VORN3\\" : u"VORN\\";
+    MakeDir(me + folder);
+    MakeDir(other + folder);
+    TSetupProfileInfoList list;
+    list.Populate(*session_.setup);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0).UserName, u"Me");
+    EXPECT_EQ(list.Items(0).OldPath, me + folder);
+    EXPECT_EQ(list.Items(1).UserName, u"Other");
+  }
+}
+
 }  // namespace
 }  // namespace setup::vorn
