@@ -31,7 +31,7 @@ const fs::path kSetup = kSample / "setup";
 const fs::path kProduct = kSample / "product";
 // Files the build adds to the packages from its own targets.
 const std::set<std::string> kBuiltSetupFiles = {"VornExtras.exe"};
-const std::set<std::string> kBuiltProductFiles = {"VORN.exe"};
+const std::set<std::string> kBuiltProductFiles = {"VORN.exe", "Elevator.exe"};
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -161,6 +161,7 @@ readonly kChecksumOffset=4
 # = name in the product package. Uninstall.ini lists these, then Uninstall.dat and Uninstall.exe.
 readonly kComponents=(
   'VORN.exe=VORN.exe'
+  'Elevator.exe=Elevator.exe'
   'History.txt=History.txt'
   'Readme.txt=Readme\EN\Readme.txt'
   'Icons\audio.ico=Icons\audio.ico'
