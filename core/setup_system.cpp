@@ -8,7 +8,13 @@ TSetupSystem WithMachineDefaults(TSetupSystem system) {
   if (!system.PopulateUsers) system.PopulateUsers = &TSetupUsers::Populate;
   if (!system.AskFileInUse) system.AskFileInUse = &SystemFileInUseQuestion;
   if (!system.WindowsMajorVersion) system.WindowsMajorVersion = &SystemWindowsMajorVersion;
+  if (!system.WindowsMinorVersion) system.WindowsMinorVersion = &SystemWindowsMinorVersion;
   return system;
+}
+
+bool IsWindowsVersionOrLater(const TSetupSystem& system, int32_t major, int32_t minor) {
+  const int32_t running = system.WindowsMajorVersion();
+  return running > major || (running == major && system.WindowsMinorVersion() >= minor);
 }
 
 }  // namespace setup

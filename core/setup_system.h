@@ -27,10 +27,16 @@ struct TSetupSystem {
   std::chrono::milliseconds SilentInUseWait{10000};
   // The running Windows' major version (10 for Windows 10 and 11); natively 0.
   std::function<int32_t()> WindowsMajorVersion;
+  // Its minor version (2 for Windows 8, 3 for 8.1, 0 for 10 and 11); natively 0.
+  std::function<int32_t()> WindowsMinorVersion;
 };
 
 // The running Windows' major version as the system reports it, whatever the program's manifest says.
 int32_t SystemWindowsMajorVersion();
+int32_t SystemWindowsMinorVersion();
+
+// Windows `major`.`minor` or later, as `system` answers.
+bool IsWindowsVersionOrLater(const TSetupSystem& system, int32_t major, int32_t minor);
 
 // `system` with the machine's own answer wherever it has none.
 TSetupSystem WithMachineDefaults(TSetupSystem system);

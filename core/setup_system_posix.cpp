@@ -4,5 +4,6 @@ namespace setup {
 
 // No Windows runs here.
 int32_t SystemWindowsMajorVersion() { return 0; }
+int32_t SystemWindowsMinorVersion() { return 0; }
 
 }  // namespace setup

@@ -3,9 +3,10 @@
 #include "core/setup_system.h"
 
 namespace setup {
+namespace {
 
 // GetVersionExW answers what the manifest declares; ntdll's RtlGetVersion answers the truth.
-int32_t SystemWindowsMajorVersion() {
+OSVERSIONINFOW RunningVersion() {
   using RtlGetVersionProc = LONG(WINAPI*)(OSVERSIONINFOW*);
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   auto rtlGetVersion =
@@ -13,8 +14,13 @@ int32_t SystemWindowsMajorVersion() {
             : nullptr;
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof(info);
-  if (rtlGetVersion && rtlGetVersion(&info) == 0) return int32_t(info.dwMajorVersion);
-  return 0;
+  if (!rtlGetVersion || rtlGetVersion(&info) != 0) info = OSVERSIONINFOW{};
+  return info;
 }
+
+}  // namespace
+
+int32_t SystemWindowsMajorVersion() { return int32_t(RunningVersion().dwMajorVersion); }
+int32_t SystemWindowsMinorVersion() { return int32_t(RunningVersion().dwMinorVersion); }
 
 }  // namespace setup

@@ -30,9 +30,19 @@ TEST(VornPlan, InstallationActionsFollowTheRun) {
     Names_ expected;
   };
   const Case cases[] = {
-      {"fresh", {}, {u"CloseApplications", u"Extract", u"Config"}},
-      {"update", {.Update = true}, {u"CloseApplications", u"Extract", u"Config"}},
-      {"portable", {.Portable = true}, {u"CloseApplications", u"Extract", u"Config"}},
+      {"fresh", {}, {u"CloseApplications", u"Extract", u"Config", u"Integrate", u"Shortcuts", u"UpdateShellCache"}},
+      {"update", {.Update = true}, {u"CloseApplications", u"Extract", u"Config", u"UpdateShellCache"}},
+      {"portable",
+       {.Portable = true},
+       {u"CloseApplications", u"Extract", u"Config", u"Shortcuts", u"UpdateShellCache"}},
+      {"portable update on Windows 8.1",
+       {.Update = true, .Portable = true, .WindowsMajor = 6},
+       {u"CloseApplications", u"Extract", u"Config"}},
+      {"add-ons offered",
+       {.AddonsOffered = true},
+       {u"CloseApplications", u"AddonsInstall", u"Extract", u"Config", u"Integrate", u"Shortcuts",
+        u"UpdateShellCache"}},
+      {"Windows 8.1", {.WindowsMajor = 6}, {u"CloseApplications", u"Extract", u"Config", u"Integrate", u"Shortcuts"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Names(c.input), c.expected) << c.what;
 }
