@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Demo: builds Setup.exe and, in a fresh Wine prefix under build/, installs VORN as a scripted installation
 # would (Setup.exe /AUTO /SILENT), shows what was installed (files, Uninstall.ini, the uninstall entry,
-# VORN.ini), then uninstalls it silently (Uninstall.exe /AUTO /SILENT) and shows what is left. `scripts/demo.sh
+# VORN.ini, the shortcuts and the file types, verbs and default-programs entry that Elevator.exe registered),
+# then uninstalls it silently (Uninstall.exe /AUTO /SILENT) and shows what is left. `scripts/demo.sh
 # ini` adds the INI demo: ini_echo prints a UTF-16 LE INI file as the INI document reads it. Exits non-zero
 # when a step fails (with Setup.exe's exit code when the installation fails).
 set -euo pipefail
@@ -65,6 +66,46 @@ show_tree() {
       printf '%*s%-*s %8d bytes\n' $((2 + 2 * depth)) '' $((40 - 2 * depth)) "${rest##*/}" "$(stat -c %s "$path")"
     fi
   done)
+}
+
+# VORN's shell links in the prefix with their targets, read by the end-to-end tests' own reader of the format.
+vorn_links() { find "$WINEPREFIX/drive_c" -iname '*.lnk' -ipath '*vorn*' | LC_ALL=C sort; }
+show_links() {
+  local link count=0
+  while IFS= read -r link; do
+    printf '  %s\n    -> %s\n' "$(windows_path "$link")" "$(python3 tests/e2e/lnk_target.py "$link" 2>&1)"
+    count=$((count + 1))
+  done < <(vorn_links)
+  [ "$count" -gt 0 ] || echo "  (none)"
+}
+
+# What Elevator.exe registers, one example of each kind: the type .vrn, its ProgID, the context-menu verb,
+# App Paths and the default-programs entry. Succeeds when any of it is there.
+integration_keys=(
+  'HKLM\Software\Classes\.vrn'
+  'HKLM\Software\Classes\VORN.vrn\shell\open\command'
+  'HKLM\Software\Classes\SystemFileAssociations\.vrn\shell\VORN.Play'
+  'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\VORN.exe'
+  'HKLM\Software\VORN\Capabilities')
+show_integration() {
+  local key out found=1
+  for key in "${integration_keys[@]}"; do
+    if out=$(wine reg query "$key" 2>/dev/null); then
+      echo "  $key"
+      tr -d '\r' <<<"$out" | grep -v '^HKEY_' | sed -E '/^ *$/d; s/^ +//; s/ {4,}/  /g; s/^/    /'
+      found=0
+    else
+      echo "  $key: (none)"
+    fi
+  done
+  if out=$(wine reg query 'HKLM\Software\RegisteredApplications' /v VORN 2>/dev/null); then
+    echo "  HKLM\Software\RegisteredApplications"
+    tr -d '\r' <<<"$out" | grep '^ *VORN ' | sed -E 's/^ +//; s/ {4,}/  /g; s/^/    /'
+    found=0
+  else
+    echo "  HKLM\Software\RegisteredApplications: no VORN"
+  fi
+  return $found
 }
 
 show_uninstall_entry() {
@@ -138,6 +179,15 @@ else
   failed+=("VORN.ini")
 fi
 
+echo
+echo "== Shortcuts (made through the shell's link objects; targets read from the .lnk files)"
+show_links
+vorn_links | grep -q . || failed+=("shortcuts")
+
+echo
+echo "== Registered by Elevator.exe /REG=L1 /REG=D1 /REG=R1 /REG=M1 /REG=R2 (wine reg query)"
+show_integration || failed+=("integration")
+
 # A user's profile, as the player would write it on its first start: an uninstallation keeps it unless the
 # user asks for the user data to be removed.
 appdata=$(find "$WINEPREFIX/drive_c/users" -mindepth 3 -maxdepth 3 -path '*/AppData/Roaming' ! -path '*/Public/*' |
@@ -190,6 +240,11 @@ fi
 echo "The uninstall entry:"
 show_uninstall_entry
 ! wine reg query "$uninstall_key" >/dev/null 2>&1 || failed+=("uninstall entry removal")
+echo "The shortcuts:"
+show_links
+! vorn_links | grep -q . || failed+=("shortcut removal")
+echo "The registration (Elevator.exe /REG=U):"
+! show_integration || failed+=("integration removal")
 
 if [ "${1:-}" = ini ]; then
   echo "== ini_echo: a UTF-16 LE INI file as the INI document reads it"
