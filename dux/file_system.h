@@ -33,6 +33,9 @@ bool CopyFileReplacing(const String& source, const String& target);
 bool RemoveEmptyFolder(const String& folder);
 // True when the path is a symbolic link or junction.
 bool IsLink(const String& path);
+// The file's last-modification time in Unix seconds (UTC); a link gives its target's. Raises EFOpenError
+// "Cannot open file ..." with the system's reason when the file cannot be reached.
+int64_t FileModifiedTime(const String& path);
 
 // One entry of a folder.
 struct TFolderItem {

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dux/exception.h"
 #include "dux/file_system.h"
+#include "dux/format.h"
 
 namespace dux {
 namespace {
@@ -78,6 +80,13 @@ bool RemoveEmptyFolder(const String& folder) {
 bool IsLink(const String& path) {
   struct stat st {};
   return ::lstat(PathOf(path).string().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+int64_t FileModifiedTime(const String& path) {
+  struct stat st {};
+  if (::stat(ToUtf8(path).c_str(), &st) != 0)
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {path, SysErrorMessage(uint32_t(errno))}));
+  return int64_t(st.st_mtime);
 }
 
 std::vector<TFolderItem> ReadFolderItems(const String& folder) {

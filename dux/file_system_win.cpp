@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include "dux/exception.h"
 #include "dux/file_system.h"
+#include "dux/format.h"
 #include "dux/path.h"
 #include "dux/win/handle.h"
 #include "dux/win/os_error.h"
@@ -86,6 +88,17 @@ bool RemoveEmptyFolder(const String& folder) {
 bool IsLink(const String& path) {
   const DWORD a = Attributes(WithoutTrailingDelimiter(path));
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+int64_t FileModifiedTime(const String& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(W(SystemPath(path)), GetFileExInfoStandard, &data))
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {path, SysErrorMessage(GetLastError())}));
+  // FILETIME counts 100 ns from 1601-01-01; Unix time seconds from 1970-01-01.
+  const int64_t ticks =
+      int64_t((uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+  const int64_t sinceUnix = ticks - 116444736000000000LL;
+  return sinceUnix >= 0 ? sinceUnix / 10000000 : -((-sinceUnix + 9999999) / 10000000);
 }
 
 std::vector<TFolderItem> ReadFolderItems(const String& folder) {

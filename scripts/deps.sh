@@ -10,7 +10,7 @@ packages=(
   lzma-dev xz-utils zlib1g-dev libz-mingw-w64-dev
   wine wine64 xvfb xauth imagemagick
   clang libclang-rt-14-dev
-  unzip
+  unzip zip python3
 )
 
 missing=()
