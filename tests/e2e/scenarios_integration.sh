@@ -11,7 +11,8 @@ scenario=${1:?usage: $(basename "$0") SCENARIO}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-readonly kLinkReader=$(dirname "$0")/lnk_target.py
+kLinkReader=$(dirname "$0")/lnk_target.py
+readonly kLinkReader
 # Where Wine's shell keeps the all-users desktop and Start menu ($DESKTOP and $STARTMENU of the script).
 readonly kDesktop="$prefix/drive_c/users/Public/Desktop"
 readonly kPrograms="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
@@ -46,16 +47,17 @@ expect_link() {
   [ "${target,,}" = "${2,,}" ] || fail "$1 points at $target, expected $2"
 }
 
+reg_add() { wine reg add "$@" /f >/dev/null 2>&1 || fail "cannot add $1"; }
+
 # Another player that registered .mka and a type of its own before VORN came.
 register_other_player() {
-  local add=(wine reg add)
-  "${add[@]}" "$kClasses\\.mka" /ve /d OtherPlayer.mka /f
-  "${add[@]}" "$kClasses\\.mka\\OpenWithProgids" /v OtherPlayer.mka /t REG_NONE /f
-  "${add[@]}" "$kClasses\\.opl" /ve /d OtherPlayer.opl /f
-  "${add[@]}" "$kClasses\\OtherPlayer.mka\\shell\\open\\command" /ve /d 'other.exe "%1"' /f
-  "${add[@]}" "$kClasses\\SystemFileAssociations\\.mka\\shell\\Other.Enqueue" /ve /d Enqueue /f
-  "${add[@]}" 'HKLM\Software\RegisteredApplications' /v OtherPlayer /d 'Software\Other\Capabilities' /f
-} >/dev/null 2>&1
+  reg_add "$kClasses\\.mka" /ve /d OtherPlayer.mka
+  reg_add "$kClasses\\.mka\\OpenWithProgids" /v OtherPlayer.mka /t REG_NONE
+  reg_add "$kClasses\\.opl" /ve /d OtherPlayer.opl
+  reg_add "$kClasses\\OtherPlayer.mka\\shell\\open\\command" /ve /d 'other.exe "%1"'
+  reg_add "$kClasses\\SystemFileAssociations\\.mka\\shell\\Other.Enqueue" /ve /d Enqueue
+  reg_add 'HKLM\Software\RegisteredApplications' /v OtherPlayer /d 'Software\Other\Capabilities'
+}
 
 # check_integration MKA: the registration of an installation in C:\Program Files\VORN; MKA is the ProgID
 # that .mka opens with (another player's that was there first stays).
