@@ -45,7 +45,10 @@ bool TShellLinks::ReadTarget(const String& link, String& target) const {
   ComPtr<IShellLinkW> shellLink = NewShellLink();
   if (!shellLink) return false;
   ComPtr<IPersistFile> file = FileOf(shellLink);
-  const String longPath = u"\\\\?\\" + link;
+  // Long paths are read too; a network path takes the UNC form of the prefix.
+  String longPath = link;
+  if (link.rfind(u"\\\\?\\", 0) != 0)
+    longPath = link.rfind(u"\\\\", 0) == 0 ? u"\\\\?\\UNC\\" + link.substr(2) : u"\\\\?\\" + link;
   if (!file || FAILED(file->Load(W(longPath), STGM_READ))) return false;
   std::vector<wchar_t> buffer(65535);
   if (shellLink->GetPath(buffer.data(), int(buffer.size()), nullptr, 0) != S_OK) return false;
