@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dux/case_map.h"
+#include "dux/exception.h"
 #include "dux/file_system.h"
 #include "dux/logical_compare.h"
 #include "dux/path.h"
@@ -16,6 +17,13 @@ void SortNames(std::vector<String>& names) {
 }
 
 }  // namespace
+
+void RaiseLastSystemError(StringView extra) {
+  const uint32_t code = dux::LastErrorCode();
+  String message = dux::SysErrorMessage(code);
+  if (!extra.empty()) message += u"\r\n" + String(extra);
+  throw dux::EOSError(code, std::move(message));
+}
 
 bool TFileSearchHelper::Skips(StringView folder) const {
   if (exclude_prefix_.empty()) return false;

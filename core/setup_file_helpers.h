@@ -24,6 +24,13 @@ void ScheduleDeletionAtRestart(const String& file_name);
 // it failed.
 String DeleteFileOrScheduleDeletion(const String& file_name);
 
+// Renames a file without replacing one at the target; false when that fails (the target exists, the
+// source is in use), with the system's last error telling why.
+bool RenameFile(const String& from, const String& to);
+// Raises EOSError for the thread's last error code, with the system's message and then `extra` on a line
+// of its own when given.
+[[noreturn]] void RaiseLastSystemError(StringView extra = {});
+
 // The filter of FindFiles: skips every folder, with everything below it, whose path with a trailing
 // backslash begins with the prefix (ignoring case). An empty prefix skips nothing.
 class TFileSearchHelper {

@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstdio>
+
 #include "core/setup_file_helpers.h"
 #include "dux/file_system.h"
 
@@ -9,6 +12,15 @@ void ScheduleDeletionAtRestart(const String&) {}
 String DeleteFileOrScheduleDeletion(const String& file_name) {
   if (dux::FileExists(file_name)) dux::RemoveFile(file_name);
   return {};
+}
+
+bool RenameFile(const String& from, const String& to) {
+  // rename() would replace an existing target, which the Windows twin never does.
+  if (dux::FileExists(to) || dux::DirectoryExists(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(dux::ToUtf8(from).c_str(), dux::ToUtf8(to).c_str()) == 0;
 }
 
 FolderEntries ListFolder(const String& folder) {

@@ -27,6 +27,10 @@ String DeleteFileOrScheduleDeletion(const String& file_name) {
   return target;
 }
 
+bool RenameFile(const String& from, const String& to) {
+  return MoveFileW(W(dux::SystemPath(from)), W(dux::SystemPath(to))) != 0;
+}
+
 FolderEntries ListFolder(const String& folder) {
   FolderEntries entries;
   for (const dux::TFolderItem& item : dux::ReadFolderItems(folder)) {

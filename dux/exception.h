@@ -13,7 +13,12 @@ namespace dux {
 class Exception : public std::exception {
  public:
   explicit Exception(String message) : message_(std::move(message)), utf8_(ToUtf8(message_)) {}
+  // A failure the system reported: its error code travels with the exception, since the thread's last
+  // error does not survive what runs between the failure and the handler.
+  Exception(String message, uint32_t systemCode) : Exception(std::move(message)) { systemCode_ = systemCode; }
   const String& Message() const noexcept { return message_; }
+  // The system's error code behind the failure; 0 when the system did not give one.
+  uint32_t SystemCode() const noexcept { return systemCode_; }
   const char* what() const noexcept override { return utf8_.c_str(); }
   // The class name shown beside the message, as the crash reporter would.
   virtual const char* ClassName() const noexcept { return "Exception"; }
@@ -21,6 +26,7 @@ class Exception : public std::exception {
  private:
   String message_;
   std::string utf8_;
+  uint32_t systemCode_ = 0;
 };
 
 // Declares an exception class `Name` deriving from `Base` that reports its own class name.

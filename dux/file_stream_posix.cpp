@@ -33,9 +33,11 @@ TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare)
     errno = EISDIR;
   }
   if (fd < 0) {
-    const String reason = SysErrorMessage(uint32_t(errno));
-    if (mode == FileMode::Create) throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {fileName, reason}));
-    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, reason}));
+    const uint32_t code = uint32_t(errno);
+    const String reason = SysErrorMessage(code);
+    if (mode == FileMode::Create)
+      throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {fileName, reason}), code);
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, reason}), code);
   }
   file_.reset(new TOpenFile{fd});
 }

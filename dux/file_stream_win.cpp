@@ -41,9 +41,11 @@ TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare 
   const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), access, ShareFlags(share), nullptr,
                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    const String reason = SysErrorMessage(GetLastError());
-    if (mode == FileMode::Create) throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {fileName, reason}));
-    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, reason}));
+    const uint32_t code = GetLastError();
+    const String reason = SysErrorMessage(code);
+    if (mode == FileMode::Create)
+      throw EFCreateError(Format(u"Cannot create file \"%s\". %s", {fileName, reason}), code);
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {fileName, reason}), code);
   }
   file_.reset(new TOpenFile{win::UniqueHFile(h)});
 }

@@ -48,16 +48,6 @@ int CompareLogical(StringView a, StringView b) {
   return Sign(a.compare(b));
 }
 
-void SortLogical(TDUXStringList& list) {
-  std::vector<TDUXStringItem> items;
-  items.reserve(size_t(list.Count()));
-  for (int32_t i = 0; i < list.Count(); ++i) items.push_back({list.Strings(i), list.Tags(i)});
-  std::stable_sort(items.begin(), items.end(),
-                   [](const TDUXStringItem& a, const TDUXStringItem& b) { return CompareLogical(a.Text, b.Text) < 0; });
-  UnderUpdate(list, [&] {
-    list.Clear();
-    for (TDUXStringItem& item : items) list.Add(std::move(item.Text), item.Tag);
-  });
-}
+void SortLogical(TDUXStringList& list) { SortLines(list, CompareLogical); }
 
 }  // namespace dux

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "dux/file_system.h"
+
 namespace dux {
 
 int64_t TDUXStream::Size() {
@@ -13,11 +15,13 @@ int64_t TDUXStream::Size() {
 }
 
 void TDUXStream::ReadBuffer(void* buffer, size_t count) {
-  if (count != 0 && Read(buffer, count) != count) throw EReadError(u"Stream read error");
+  // A short read or write of a file is the system's failure (a full disk, a lost network share): its code
+  // goes with the exception.
+  if (count != 0 && Read(buffer, count) != count) throw EReadError(u"Stream read error", LastErrorCode());
 }
 
 void TDUXStream::WriteBuffer(const void* buffer, size_t count) {
-  if (count != 0 && Write(buffer, count) != count) throw EWriteError(u"Stream write error");
+  if (count != 0 && Write(buffer, count) != count) throw EWriteError(u"Stream write error", LastErrorCode());
 }
 
 std::string TDUXStream::ReadToEnd() {

@@ -1,5 +1,6 @@
 #include "dux/string_list.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "dux/case_map.h"
@@ -130,5 +131,17 @@ void TDUXStringList::SetText(StringView text) {
 }
 
 void TDUXStringList::LoadFromStream(TDUXStream& stream) { SetText(DecodeText(stream.ReadToEnd()).Text); }
+
+void SortLines(TDUXStringList& list, int (*compare)(StringView a, StringView b)) {
+  std::vector<TDUXStringItem> items;
+  items.reserve(size_t(list.Count()));
+  for (int32_t i = 0; i < list.Count(); ++i) items.push_back({list.Strings(i), list.Tags(i)});
+  std::stable_sort(items.begin(), items.end(),
+                   [compare](const TDUXStringItem& a, const TDUXStringItem& b) { return compare(a.Text, b.Text) < 0; });
+  UnderUpdate(list, [&] {
+    list.Clear();
+    for (TDUXStringItem& item : items) list.Add(std::move(item.Text), item.Tag);
+  });
+}
 
 }  // namespace dux

@@ -106,4 +106,7 @@ class TDUXStringList {
   bool caseInsensitive_ = true;
 };
 
+// Sorts the lines (stable) by a three-way comparison; each line keeps its Tag. One change for the owner.
+void SortLines(TDUXStringList& list, int (*compare)(StringView a, StringView b));
+
 }  // namespace dux

@@ -15,6 +15,12 @@ using testing::TempTree;
 // Creates the folder exactly as the program spells it (natively its backslashes are part of a name).
 void MakeDir(const dux::String& path) { testing::fs::create_directories(testing::fs::path(dux::ToUtf8(path))); }
 
+TSetupSystem UsersOf(std::function<void(const TSetupUserProc&)> populate) {
+  TSetupSystem system;
+  system.PopulateUsers = std::move(populate);
+  return system;
+}
+
 struct ProfileCase {
   const char* name;
   int32_t installedVersion;
@@ -35,13 +41,9 @@ class ProfileListTest : public ::testing::Test {
 
   TempTree tree_;
   std::function<void(const TSetupUserProc&)> users_;  // the machine's users as a test sets them
-  ProductSession session_{u"",
-                          false,
-                          {},
-                          {[this](const TSetupUserProc& proc) {
-                             if (users_) users_(proc);
-                           },
-                           {}}};
+  ProductSession session_{u"", false, {}, UsersOf([this](const TSetupUserProc& proc) {
+                            if (users_) users_(proc);
+                          })};
   dux::String dest_;
 };
 

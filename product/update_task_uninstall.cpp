@@ -3,6 +3,7 @@
 #include "core/setup_file_helpers.h"
 #include "core/setup_product_info.h"
 #include "core/setup_session.h"
+#include "dux/case_map.h"
 #include "dux/exception.h"
 #include "dux/file_system.h"
 #include "product/product_info_vorn.h"
@@ -31,6 +32,15 @@ void TSetupUpdateTaskRemoveShellMenu::RemoveFrom(const String& destPath) {
 }
 
 void TSetupUpdateTaskRemoveShellMenu::Execute(dux::TDUXStringList*) { RemoveFrom(Session().DestPath()); }
+
+void TSetupUpdateTaskRemoveUninstallInfo::Execute(dux::TDUXStringList*) {
+  const String& dest = Session().DestPath();
+  if (dest.empty()) return;  // every folder would "begin" with it
+  for (const char16_t* name : {u"VORN3", u"VORN"}) {
+    String folder;
+    if (FindRegisteredProductFolder(name, folder) && dux::StartsText(folder, dest)) RemoveUninstallEntry(name);
+  }
+}
 
 void TSetupUpdateTaskRemoveShortcuts::RemoveShortcuts(StringView name, const TShortcutFolders& folders) {
   for (const String* desktop : {&folders.Desktop, &folders.CommonDesktop}) {

@@ -23,6 +23,14 @@ class TSetupUpdateTaskRemoveShellMenu : public TSetupUpdateTask {
   static void RemoveFrom(const String& destPath);
 };
 
+// Removes the uninstall entries "VORN3" and "VORN" that record a folder inside the program folder; entries
+// of copies elsewhere stay.
+class TSetupUpdateTaskRemoveUninstallInfo : public TSetupUpdateTask {
+ public:
+  using TSetupUpdateTask::TSetupUpdateTask;
+  void Execute(dux::TDUXStringList* list) override;
+};
+
 // The folders that hold shortcuts, in the order they are cleaned.
 struct TShortcutFolders {
   String Desktop;          // the current user's desktop

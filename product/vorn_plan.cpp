@@ -7,6 +7,7 @@
 #include "product/action_close_applications.h"
 #include "product/action_config.h"
 #include "product/action_integrate.h"
+#include "product/action_prepare.h"
 #include "product/action_shortcuts.h"
 #include "product/action_uninstall_files.h"
 #include "product/action_uninstall_integration.h"
@@ -24,6 +25,7 @@ using When = TVornPlanWhen;
 // is not registered with Windows.
 const TVornPlanAction kInstall[] = {
     {u"CloseApplications", SetupActionClass<TSetupActionCloseApplications>},
+    {u"Prepare", SetupActionClass<TSetupActionPrepare>},
     {u"AddonsInstall", SetupActionClass<TSetupActionAddonsInstall>, When::AddonsOffered},
     {u"Extract", SetupActionClass<TSetupActionExtract>},
     {u"Config", SetupActionClass<TSetupActionConfig>},

@@ -30,19 +30,19 @@ TEST(VornPlan, InstallationActionsFollowTheRun) {
     Names_ expected;
   };
   const Case cases[] = {
-      {"fresh", {}, {u"CloseApplications", u"Extract", u"Config", u"Integrate", u"Shortcuts", u"UpdateShellCache"}},
-      {"update", {.Update = true}, {u"CloseApplications", u"Extract", u"Config", u"UpdateShellCache"}},
+      {"fresh", {}, {u"CloseApplications", u"Prepare", u"Extract", u"Config", u"Integrate", u"Shortcuts", u"UpdateShellCache"}},
+      {"update", {.Update = true}, {u"CloseApplications", u"Prepare", u"Extract", u"Config", u"UpdateShellCache"}},
       {"portable",
        {.Portable = true},
-       {u"CloseApplications", u"Extract", u"Config", u"Shortcuts", u"UpdateShellCache"}},
+       {u"CloseApplications", u"Prepare", u"Extract", u"Config", u"Shortcuts", u"UpdateShellCache"}},
       {"portable update on Windows 8.1",
        {.Update = true, .Portable = true, .WindowsMajor = 6},
-       {u"CloseApplications", u"Extract", u"Config"}},
+       {u"CloseApplications", u"Prepare", u"Extract", u"Config"}},
       {"add-ons offered",
        {.AddonsOffered = true},
-       {u"CloseApplications", u"AddonsInstall", u"Extract", u"Config", u"Integrate", u"Shortcuts",
+       {u"CloseApplications", u"Prepare", u"AddonsInstall", u"Extract", u"Config", u"Integrate", u"Shortcuts",
         u"UpdateShellCache"}},
-      {"Windows 8.1", {.WindowsMajor = 6}, {u"CloseApplications", u"Extract", u"Config", u"Integrate", u"Shortcuts"}},
+      {"Windows 8.1", {.WindowsMajor = 6}, {u"CloseApplications", u"Prepare", u"Extract", u"Config", u"Integrate", u"Shortcuts"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Names(c.input), c.expected) << c.what;
 }

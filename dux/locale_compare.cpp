@@ -1,0 +1,7 @@
+#include "dux/locale_compare.h"
+
+namespace dux {
+
+void SortLocale(TDUXStringList& list) { SortLines(list, CompareLocale); }
+
+}  // namespace dux

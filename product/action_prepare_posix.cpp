@@ -1,0 +1,16 @@
+#include <ctime>
+
+#include "product/action_prepare.h"
+
+namespace setup::vorn {
+
+TBackupTime LocalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+String WindowsSystemFolder() { return String(); }
+
+}  // namespace setup::vorn
