@@ -33,6 +33,8 @@ constexpr char kUsage[] =
     "  close WINDOW                   ask the window to close\n"
     "  screenshot WINDOW OUT.png\n"
     "  wait-exit PID                  wait for a process to end, print its exit code\n"
+    "  hold FILE --until MARKER       open FILE sharing nothing, print \"held\", keep it open until the file\n"
+    "                                 MARKER exists (as another program holding a file in use would)\n"
     "WINDOW: [--class C] [--title T] PROCESS   CHILD: --child CLASS [--index N] | --id N\n"
     "PROCESS: --pid P (the process and the processes it started) | --any-process\n"
     "Every wait ends after --timeout S seconds (default 10).\n"
@@ -43,9 +45,9 @@ struct UsageError {
 };
 
 const std::vector<String> kFlags = {u"--print-text", u"--any-process", u"--wait"};
-const std::vector<String> kValued = {u"--class",       u"--title",      u"--pid",    u"--timeout", u"--dir",
-                                     u"--wait-window", u"--child",      u"--index",  u"--id",      u"--value",
-                                     u"--item",        u"--item-index", u"--button", u"--caption", u"--expect"};
+const std::vector<String> kValued = {u"--class",  u"--title",   u"--pid",    u"--timeout", u"--dir",  u"--wait-window",
+                                     u"--child",  u"--index",   u"--id",     u"--value",   u"--item", u"--item-index",
+                                     u"--button", u"--caption", u"--expect", u"--until"};
 
 bool Among(const String& option, const std::vector<String>& list) {
   for (const String& known : list) {
@@ -229,12 +231,34 @@ int WaitExit(const Args& args) {
   return 0;
 }
 
+int Hold(const Args& args) {
+  if (args.positional.size() != 2 || !args.Has(u"--until")) throw UsageError{"hold takes a file and --until MARKER"};
+  const String& file = args.positional[1];
+  const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(file.c_str()), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (held == INVALID_HANDLE_VALUE) throw EDriverError(u"Cannot hold " + file);
+  Print(u"held");
+  std::fflush(stdout);
+  const String marker = args.Get(u"--until");
+  const DWORD start = GetTickCount();
+  while (GetFileAttributesW(reinterpret_cast<const wchar_t*>(marker.c_str())) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount() - start > DWORD(args.Wait().count())) {
+      CloseHandle(held);
+      throw EDriverError(u"Nobody released " + file);
+    }
+    Sleep(50);
+  }
+  CloseHandle(held);
+  return 0;
+}
+
 int Dispatch(const Args& args) {
   if (args.positional.empty()) throw UsageError{"no command"};
   const String& command = args.positional[0];
   if (command == u"run") return Run(args);
   if (command == u"wait-exit") return WaitExit(args);
   if (command == u"answer") return Answer(args);
+  if (command == u"hold") return Hold(args);
   if (command == u"screenshot") {
     if (args.positional.size() != 2) throw UsageError{"screenshot takes one output file"};
     SaveWindowPng(WaitWindow(args), args.positional[1], args.Wait());
