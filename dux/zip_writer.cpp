@@ -60,20 +60,6 @@ std::string EntryName(StringView name) {
   return utf8;
 }
 
-// The mingw C++ runtime sets itself up during the first exception of a process and clears the thread's
-// last system error then. One thrown here, before anything can fail, keeps the code of a real failure
-// intact for the caller's message.
-void PrepareExceptions() {
-  static const bool prepared = [] {
-    try {
-      throw 0;
-    } catch (int) {
-    }
-    return true;
-  }();
-  (void)prepared;
-}
-
 }  // namespace
 
 struct TDUXZipWriter::TEntry {
@@ -149,7 +135,6 @@ TDUXZipWriter::TDUXZipWriter(const String& fileName)
       deflater_(std::make_unique<TDeflater>()),
       in_(kBufferSize),
       out_(kBufferSize) {
-  PrepareExceptions();
 }
 
 TDUXZipWriter::TDUXZipWriter(TDUXStream& target)
@@ -158,7 +143,6 @@ TDUXZipWriter::TDUXZipWriter(TDUXStream& target)
       deflater_(std::make_unique<TDeflater>()),
       in_(kBufferSize),
       out_(kBufferSize) {
-  PrepareExceptions();
 }
 
 TDUXZipWriter::~TDUXZipWriter() = default;

@@ -409,9 +409,11 @@ TEST_F(ZipWriter, FullDiskSpendsTheWriter) {
     bool raised = false;
     try {
       WriteSample(zip, large);
-    } catch (const EWriteError&) {
+    } catch (const EWriteError& e) {
       raised = true;
-      EXPECT_EQ(LastErrorCode(), kDiskFull);
+      // The system's code travels with the exception: the thread's last error does not survive the
+      // unwinding (the mingw runtime clears it on a process's first exception).
+      EXPECT_EQ(e.SystemCode(), kDiskFull);
     }
     EXPECT_TRUE(raised);
     const std::string written = target.Bytes();
