@@ -48,15 +48,15 @@ bool SettleElevation(const String& arguments, const TStartupSeams& seams, int& e
 }
 
 // The uninstaller's folder: the uninstaller takes its folder from PATH, or relaunches from a private temporary folder.
-// False when this instance is done.
-bool SettleUninstaller(TSetup& setup, const String& arguments, const TStartupSeams& seams) {
+// False when this instance is done, with its copy's result in `exitCode`.
+bool SettleUninstaller(TSetup& setup, const String& arguments, const TStartupSeams& seams, int& exitCode) {
   String path;
   if (dux::GetSwitchValue(arguments, u"PATH", path) && !path.empty() && seams.FolderExists(path)) {
     setup.SetDestPath(path);
     return true;
   }
   if (seams.IsRunningFromTempFolder()) throw EInstallerMysteryError(u"Cannot start the Uninstaller");
-  seams.RelaunchUninstallerFromTemp(arguments);
+  exitCode = seams.RelaunchUninstallerFromTemp(arguments);
   return false;
 }
 
@@ -82,7 +82,7 @@ int RunSteps(const String& arguments, const TStartupSeams& seams, std::unique_pt
   int exitCode = kExitDone;
   if (!SettleElevation(arguments, seams, exitCode)) return exitCode;
   setup = seams.CreateSession(arguments);
-  if (setup->Mode() == kSetupModeUninstall && !SettleUninstaller(*setup, arguments, seams)) return kExitDone;
+  if (setup->Mode() == kSetupModeUninstall && !SettleUninstaller(*setup, arguments, seams, exitCode)) return exitCode;
   setup->Resources().InitializeLanguages();
   if (setup->HasOption(soSilent)) return RunSilently(*setup, failureCode);
   seams.ShowMessage(kNoWizardText, kSetupCaption, kBoxInformation, 0);
@@ -102,7 +102,9 @@ String BugReportText(StringView message, StringView className, StringView stackT
   return text;
 }
 
-int RunStartup(const String& arguments, const TStartupSeams& seams) {
+namespace {
+
+int RunStartupSteps(const String& arguments, const TStartupSeams& seams) {
   int failureCode = kExitCouldNotStart;
   // Declared out here: a session that exists when a step fails lives on while its failure is shown.
   std::unique_ptr<TSetup> setup;
@@ -118,6 +120,18 @@ int RunStartup(const String& arguments, const TStartupSeams& seams) {
     seams.ShowMessage(report, kSetupCaption, kBoxError, silent ? kSilentBoxSeconds : 0);
   }
   return failureCode;
+}
+
+}  // namespace
+
+int RunStartup(const String& arguments, const TStartupSeams& seams) {
+  const int exitCode = RunStartupSteps(arguments, seams);
+  // The uninstaller's copy (it runs from the temporary folder with the installed folder in PATH) ends
+  // the run for the uninstaller that waits for it, also when it failed.
+  if (dux::HasSwitch(arguments, u"PATH") && seams.HandOverUninstallerResult && seams.IsRunningFromTempFolder &&
+      seams.IsRunningFromTempFolder())
+    seams.HandOverUninstallerResult(exitCode);
+  return exitCode;
 }
 
 }  // namespace setup::app

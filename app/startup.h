@@ -50,8 +50,11 @@ struct TStartupSeams {
   std::function<bool(const String& folder)> FolderExists;
   // The running uninstaller lies inside the temporary folder (then it never relaunches itself again).
   std::function<bool()> IsRunningFromTempFolder;
-  // Copies the uninstaller into a private temporary folder and starts the copy; does not wait.
-  std::function<void(const String& arguments)> RelaunchUninstallerFromTemp;
+  // Copies the uninstaller into a private temporary folder, starts the copy, waits for it and answers the
+  // result it handed over (kExitFailed when none).
+  std::function<int(const String& arguments)> RelaunchUninstallerFromTemp;
+  // The copy's last act: hands its exit code to the uninstaller that started it.
+  std::function<void(int exitCode)> HandOverUninstallerResult;
   // A modal box with the text, the caption and a Windows message-box style; it closes by itself after
   // `closeAfterSeconds` (0: it waits for the user).
   std::function<void(const String& text, const String& caption, uint32_t style, uint32_t closeAfterSeconds)>
@@ -65,7 +68,8 @@ struct TStartupSeams {
 
 // Runs the start-up sequence with the process's argument string and answers the exit code (exit_codes.h):
 // 0 done, 1 the "Setup" box at start-up, 2 declined or no wizard, 4 the work failed, 5 cancelled while
-// working; a first instance that relaunched itself elevated answers the elevated instance's code.
+// working; a first instance that relaunched itself elevated answers the elevated instance's code, and an
+// installed uninstaller answers the code of its copy in the temporary folder.
 int RunStartup(const String& arguments, const TStartupSeams& seams);
 
 // The error box's text, the stand-in for a crash reporter's bug report: the message, the exception's

@@ -44,6 +44,8 @@ struct FakeSystem {
   std::vector<String> elevated;
   std::vector<intptr_t> spawnWindows;
   std::vector<String> uninstallerRelaunches;
+  int copyResult = kExitDone;   // what the uninstaller's copy hands back
+  std::vector<int> handedOver;  // what this process handed to an uninstaller waiting for it
   std::vector<String> spawned;
   std::vector<Box> boxes;
   std::vector<String> reports;  // what a silent failure left to be read afterwards
@@ -68,7 +70,11 @@ struct FakeSystem {
     };
     s.FolderExists = [this](const String& folder) { return folders.count(folder) != 0; };
     s.IsRunningFromTempFolder = [this] { return fromTemp; };
-    s.RelaunchUninstallerFromTemp = [this](const String& arguments) { uninstallerRelaunches.push_back(arguments); };
+    s.RelaunchUninstallerFromTemp = [this](const String& arguments) {
+      uninstallerRelaunches.push_back(arguments);
+      return copyResult;
+    };
+    s.HandOverUninstallerResult = [this](int exitCode) { handedOver.push_back(exitCode); };
     s.ShowMessage = [this](const String& text, const String& caption, uint32_t style, uint32_t closeAfterSeconds) {
       boxes.push_back(
           {text, caption, style, closeAfterSeconds, HasSetupInstance() ? SetupInstance().DestPath() : u"-"});
@@ -196,22 +202,38 @@ TEST(Startup, Uninstaller) {
   EXPECT_EQ(withPath.boxes[0].destPath, u"C:\\Program Files\\VORN\\");
   EXPECT_TRUE(withPath.uninstallerRelaunches.empty());
 
-  // Without a usable PATH the installed uninstaller hands over to a temporary copy and ends quietly.
+  EXPECT_TRUE(withPath.handedOver.empty());  // not a copy in the temporary folder: nobody waits for it
+
+  // Without a usable PATH the installed uninstaller hands over to a temporary copy and ends with the
+  // copy's result, whatever it is.
   for (const char16_t* arguments : {u"/AUTO", u"/PATH=C:\\Gone /AUTO"}) {
-    FakeSystem installed;
-    installed.configure = uninstaller;
-    EXPECT_EQ(installed.Run(arguments), kExitDone);
-    EXPECT_EQ(installed.uninstallerRelaunches, (std::vector<String>{arguments}));
-    EXPECT_TRUE(installed.boxes.empty());
+    for (const int result : {kExitDone, kExitFailed, kExitCancelled}) {
+      FakeSystem installed;
+      installed.configure = uninstaller;
+      installed.copyResult = result;
+      EXPECT_EQ(installed.Run(arguments), result);
+      EXPECT_EQ(installed.uninstallerRelaunches, (std::vector<String>{arguments}));
+      EXPECT_TRUE(installed.boxes.empty());
+      EXPECT_TRUE(installed.handedOver.empty());
+    }
   }
 
-  // A copy in the temporary folder never relaunches itself again.
+  // A copy in the temporary folder never relaunches itself again, and hands its result over also when it
+  // could not start.
   FakeSystem copy;
   copy.configure = uninstaller;
   copy.fromTemp = true;
   EXPECT_EQ(copy.Run(u"/PATH=C:\\Gone"), kExitCouldNotStart);
   ExpectErrorBox(copy, u"Cannot start the Uninstaller", u"EInstallerMysteryError");
   EXPECT_TRUE(copy.uninstallerRelaunches.empty());
+  EXPECT_EQ(copy.handedOver, (std::vector<int>{kExitCouldNotStart}));
+
+  FakeSystem running;
+  running.configure = uninstaller;
+  running.fromTemp = true;
+  running.folders = {u"C:\\Program Files\\VORN\\"};
+  EXPECT_EQ(running.Run(u"/PATH=\"C:\\Program Files\\VORN\\\" /AUTO"), kExitDeclined);
+  EXPECT_EQ(running.handedOver, (std::vector<int>{kExitDeclined}));
 }
 
 struct SilentRun {

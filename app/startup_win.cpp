@@ -71,7 +71,10 @@ TStartupSeams SystemStartupSeams() {
   seams.CreateSession = &CreateSystemSession;
   seams.FolderExists = [](const String& folder) { return dux::DirectoryExists(folder); };
   seams.IsRunningFromTempFolder = [] { return setup::IsRunningFromTempFolder(); };
-  seams.RelaunchUninstallerFromTemp = [](const String& arguments) { setup::RelaunchUninstallerFromTemp(arguments); };
+  seams.RelaunchUninstallerFromTemp = [](const String& arguments) {
+    return setup::RelaunchUninstallerFromTemp(arguments);
+  };
+  seams.HandOverUninstallerResult = [](int exitCode) { setup::HandOverUninstallerResult(exitCode); };
   seams.ShowMessage = &ShowMessageBox;
   seams.ReportSilentFailure = &ReportFailure;
   seams.ExceptionStackText = &dux::LastThrowStackText;

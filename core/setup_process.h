@@ -67,8 +67,21 @@ String CopyToTemp(const String& file_name, const String& folder = {});
 String CreatePrivateTempFolder();
 
 // Copies the running uninstaller and its data file into a new private temporary folder, makes that the
-// current directory and starts the copy with PATH set to the installed folder; does not wait.
-void RelaunchUninstallerFromTemp(const String& arguments);
+// current directory, starts the copy with PATH set to the installed folder, waits for it (serving sent
+// messages) and returns the result the copy handed over; kExitFailed when it handed over none (it died).
+int RelaunchUninstallerFromTemp(const String& arguments);
+
+// The uninstaller's copy hands its exit code to the process that started it through a file in its own
+// private folder (only administrators can write there): the name of that file.
+inline constexpr char16_t kUninstallerResultFile[] = u"Uninstall.result";
+// Written by the copy as its last act: its exit code as decimal text beside its own module. Failures are
+// ignored (the first process then reports a failure).
+void HandOverUninstallerResult(int exit_code);
+// Writes `exit_code` into the result file of `folder` (HandOverUninstallerResult's work).
+void WriteUninstallerResult(const String& folder, int exit_code);
+// Reads and removes the result file of the copy in `folder`; kExitFailed when there is none or it holds
+// no number.
+int TakeUninstallerResult(const String& folder);
 
 // Starts the running module elevated ("runas") with "/SKIPUAC=<spawn window>" and `arguments`, serves
 // spawn requests of that instance while waiting for it, and returns its exit code; kExitDeclined when

@@ -133,7 +133,9 @@ String CreatePrivateTempFolder() {
   }
 }
 
-void RelaunchUninstallerFromTemp(const String& arguments) {
+void HandOverUninstallerResult(int exit_code) { WriteUninstallerResult(dux::FolderPart(ModuleFileName()), exit_code); }
+
+int RelaunchUninstallerFromTemp(const String& arguments) {
   const String module = ModuleFileName();
   const String folder = CreatePrivateTempFolder();
   const String copy = CopyToTemp(module, folder);
@@ -141,7 +143,19 @@ void RelaunchUninstallerFromTemp(const String& arguments) {
   // Scheduled after the files, so that the folder is empty when its turn comes.
   ScheduleDeletionAtRestart(folder);
   SetCurrentDirectoryW(W(folder));
-  ShellOpen(copy, UninstallerParameters(dux::FolderPart(module), arguments));
+  const String parameters = UninstallerParameters(dux::FolderPart(module), arguments);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.lpFile = W(copy);
+  info.lpParameters = W(parameters);
+  info.lpDirectory = W(folder);
+  info.nShow = SW_SHOW;
+  if (!ShellExecuteExW(&info)) dux::win::RaiseLastOSError(copy);
+  dux::win::UniqueHandle process(info.hProcess);
+  // A script that runs the uninstaller sees the copy's result, not the start of a copy.
+  if (process) dux::win::MainThreadWait(process.get(), INFINITE);
+  return TakeUninstallerResult(folder);
 }
 
 int RelaunchElevated(const String& arguments) {

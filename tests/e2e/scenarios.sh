@@ -130,24 +130,26 @@ scenario_UpdateWithoutInstalledCopy() {
 }
 
 scenario_UninstallerRelaunchesFromTemp() {
-  # The installed uninstaller never shows a window: it starts a copy from a new private temporary folder
-  # with PATH naming its own folder and ends. Without a valid PATH the copy, running from the temporary
-  # folder, would end in "Cannot start the Uninstaller" instead of reaching the language step.
+  # The installed uninstaller shows no window of its own: it starts a copy from a new private temporary
+  # folder with PATH naming its own folder, waits for it and ends with the copy's result. Without a valid
+  # PATH the copy, running from the temporary folder, would end in "Cannot start the Uninstaller" instead
+  # of reaching the language step.
   local folder="$prefix/drive_c/Program Files/VORN" text copy
   mkdir -p "$folder"
   cp "$SETUP_EXE" "$folder/Uninstall.exe"
   cp "$UNINSTALL_DAT" "$folder/Uninstall.dat"
   start_setup "$folder/Uninstall.exe" /AUTO
-  wait_exit
-  expect_code "$EXIT_CODE" 0
   # The copy is the first process's child: its box counts as the started program's.
   text=$(answer_setup_box)
   expect_text "$text" "no installation wizard"
+  wait_exit
+  expect_code "$EXIT_CODE" 2
   timeout 60 wineserver -w || fail "processes of the prefix still run"
   copy=$(find "$prefix/drive_c/users" -path "*/Temp/Vorn*/Uninstall.exe" | head -n 1)
   [ -n "$copy" ] || fail "no copy of the uninstaller in a private temporary folder"
   [ -f "$(dirname "$copy")/Uninstall.dat" ] || fail "the copy has no Uninstall.dat beside it"
-  echo "ok: the uninstaller ended with 0 and its copy ran from ${copy#"$prefix/"}"
+  [ ! -e "$(dirname "$copy")/Uninstall.result" ] || fail "the copy's result was left behind"
+  echo "ok: the uninstaller ran its copy from ${copy#"$prefix/"} and ended with the copy's code 2"
 }
 
 scenario_LanguageDialogAnswered() {
