@@ -9,37 +9,6 @@ scenario=${1:?usage: $(basename "$0") SCENARIO}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-# hold FILE: another program keeps FILE open sharing nothing until `release` (HOLD_JOB).
-hold() {
-  HOLD_OUT=$prefix/.hold RELEASE=$prefix/.release
-  : >"$HOLD_OUT"
-  rm -f "$RELEASE"
-  drv hold "$(win_path "$1")" --until "$(win_path "$RELEASE")" --timeout 200 >"$HOLD_OUT" 2>&1 &
-  HOLD_JOB=$!
-  local waited=0
-  until grep -q held "$HOLD_OUT"; do
-    kill -0 $HOLD_JOB 2>/dev/null || fail "cannot hold $1: $(cat "$HOLD_OUT")"
-    sleep 0.1
-    waited=$((waited + 1))
-    [ $waited -lt 300 ] || fail "$1 is not held after 30 s"
-  done
-}
-
-# own_process PATTERN: the first process of this prefix (not of another test beside it) whose command line
-# matches PATTERN.
-own_process() {
-  local pid
-  for pid in $(pgrep -f "$1"); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$pid" && return 0
-  done
-  return 1
-}
-
-release() {
-  touch "$RELEASE"
-  wait "$HOLD_JOB" || fail "the hold ended badly: $(cat "$HOLD_OUT")"
-}
-
 scenario_SilentInstallGivesUpOnAHeldFile() {
   install_silently /AUTO /SILENT
   local held="$kDefaultFolder/History.txt"

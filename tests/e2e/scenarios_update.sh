@@ -197,25 +197,15 @@ scenario_OnlyThreeArchivesStay() {
 scenario_HeldFileStopsTheBackup() {
   install_silently /AUTO /SILENT
   put "$kDefaultFolder/History.txt" "changed by the user"
-  local held="$kDefaultFolder/History.txt" release=$prefix/.release hold_out=$prefix/.hold
-  : >"$hold_out"
-  drv hold "$(win_path "$held")" --until "$(win_path "$release")" --timeout 200 >"$hold_out" 2>&1 &
-  local hold_job=$!
-  local waited=0
-  until grep -q held "$hold_out"; do
-    kill -0 $hold_job 2>/dev/null || fail "cannot hold History.txt: $(cat "$hold_out")"
-    sleep 0.1
-    waited=$((waited + 1))
-    [ $waited -lt 300 ] || fail "History.txt is not held after 30 s"
-  done
+  local held="$kDefaultFolder/History.txt"
+  hold "$held"
   start_setup "$SETUP_EXE" /AUTO /SILENT
   local text
   text=$(answer_setup_box)
   wait_exit
   expect_code "$EXIT_CODE" 4
   expect_text "$text" "An error occurs while backuping the \"C:\\Program Files\\VORN\\History.txt\" file (19)"
-  touch "$release"
-  wait $hold_job || fail "the hold ended badly: $(cat "$hold_out")"
+  release
   settle
   [ -z "$(archives)" ] || fail "a half-written archive stayed: $(archives)"
   # Nothing was deleted.
