@@ -1,5 +1,7 @@
 #include "core/setup_action_extract.h"
 
+#include "core/setup_errors.h"
+#include "core/setup_install_target.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
@@ -46,9 +48,22 @@ void WriteUninstallData(dux::TDUXIniFile& ini, const String& file_name) {
   builder.Commit(file_name, 4);
 }
 
+void CheckInstallTargets(const std::vector<const TSetupScriptFile*>& entries, ISetupResources& resources,
+                         StringView dest) {
+  for (const TSetupScriptFile* entry : entries) {
+    const String problem = InstallTargetProblem(resources.ExpandPath(entry->Name), dest);
+    if (!problem.empty()) {
+      throw EInstallerInstallError(u"The install script's entry \"" + entry->Name + u"\" cannot be installed: " +
+                                   problem + u".");
+    }
+  }
+}
+
 void TSetupActionExtract::Execute() {
   Log(GetCommonText(u"A4"));
   const std::vector<const TSetupScriptFile*> entries = SelectComponents(Script(), Resources().GetLanguageFamily());
+  // Every target is checked before the first file is written: a bad entry late in the list leaves nothing.
+  CheckInstallTargets(entries, Resources(), Session().DestPath());
   std::vector<String> installed;
   const int32_t n = int32_t(entries.size());
   for (int32_t i = 0; i < n; ++i) {

@@ -19,6 +19,7 @@ class TDUXIniFile;
 
 namespace setup {
 
+class ISetupResources;
 class TSetupProductInfo;
 
 class TSetupScript;
@@ -32,6 +33,11 @@ class TSetupActionExtract : public TSetupAction {
 
 // The Components entries whose LangFamily is empty or equals `family` (ignoring case), in script order.
 std::vector<const TSetupScriptFile*> SelectComponents(const TSetupScript& script, dux::StringView family);
+
+// Raises EInstallerInstallError naming the first entry whose expanded target is not a file that may be
+// installed inside `dest` (InstallTargetProblem).
+void CheckInstallTargets(const std::vector<const TSetupScriptFile*>& entries, ISetupResources& resources,
+                         dux::StringView dest);
 
 // How Uninstall.ini records an installed file: relative to `dest_path` when inside it, else in full.
 dux::String UninstallEntryPath(dux::StringView full_path, dux::StringView dest_path);

@@ -4,6 +4,7 @@
 #include "core/setup_errors.h"
 #include "core/setup_extract_helper.h"
 #include "core/setup_extract_test_support.h"
+#include "core/setup_install_target.h"
 #include "core/setup_process.h"
 #include "dux/ini_file.h"
 #include "dux/path.h"
@@ -134,14 +135,12 @@ void ReadUninstallIni(const String& file_name, dux::TDUXIniFile& ini, std::strin
 }
 
 TEST_F(ExtractTest, ActionUnpacksTheLanguagesFilesAndWritesTheUninstaller) {
-  const String outside = scratch.Path() + u"outside.txt";
   Start([&](FileResources& r) {
-    r.files = {{u"a.txt", "A"}, {u"b.txt", "B"}, {u"c.txt", "C"}, {u"d.txt", "D"}};
+    r.files = {{u"a.txt", "A"}, {u"b.txt", "B"}, {u"c.txt", "C"}};
     r.family = u"EN";
     AddComponent(r, u"$DEST\\a.txt");
     AddComponent(r, u"$DEST\\b.txt", {}, u"en");  // the family compares ignoring case
     AddComponent(r, u"$DEST\\c.txt", {}, u"RU");
-    AddComponent(r, outside, u"d.txt");
   });
   dux::TDUXIniFile& settings = session->setup->Settings();
   settings.WriteString(u"Common", u"RemoveBackups", u"1");
@@ -156,21 +155,20 @@ TEST_F(ExtractTest, ActionUnpacksTheLanguagesFilesAndWritesTheUninstaller) {
   EXPECT_EQ(ReadBytes(Dest() + u"a.txt"), "A");
   EXPECT_EQ(ReadBytes(Dest() + u"b.txt"), "B");
   EXPECT_FALSE(testing::Exists(Dest() + u"c.txt"));
-  EXPECT_EQ(ReadBytes(outside), "D");
   EXPECT_EQ(std::filesystem::file_size(testing::FsPath(Dest() + u"Uninstall.exe")),
             std::filesystem::file_size(testing::FsPath(RunningProgram())));
   std::vector<int32_t> progress;
   for (const auto& [code, data] : listener.heard)
     if (code == kNotifyProgress) progress.push_back(int32_t(data & 0xFFFF));
-  EXPECT_EQ(progress, (std::vector<int32_t>{0, 33, 66, 100}));
+  EXPECT_EQ(progress, (std::vector<int32_t>{0, 50, 100}));
   EXPECT_EQ(listener.texts, (std::vector<String>{u"Unpacking files", u"Writing the uninstaller"}));
 
   dux::TDUXIniFile ini;
   std::string bytes;
   ReadUninstallIni(Dest() + u"Uninstall.dat", ini, bytes);
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-  EXPECT_EQ(UninstallLines(ini), (std::vector<String>{u"0=a.txt", u"Count=5", u"1=b.txt", u"2=" + outside,
-                                                      u"3=Uninstall.dat", u"4=Uninstall.exe"}));
+  EXPECT_EQ(UninstallLines(ini),
+            (std::vector<String>{u"0=a.txt", u"Count=4", u"1=b.txt", u"2=Uninstall.dat", u"3=Uninstall.exe"}));
   EXPECT_EQ(ini.ReadString(u"Common", u"RemoveBackups", u""), u"1");
 }
 
@@ -211,6 +209,59 @@ TEST_F(ExtractTest, AFailureEndsTheRunWithOneErrorAndKeepsWhatWasWritten) {
   EXPECT_EQ(ReadBytes(Dest() + u"a.txt"), "A");
   EXPECT_EQ(ReadBytes(Dest() + u"earlier.txt"), "from an earlier installation");
   EXPECT_FALSE(testing::Exists(Dest() + u"Uninstall.dat"));
+}
+
+// The script is outside input: an entry that would write outside the destination stops the run before the
+// first file, and the error names it.
+TEST_F(ExtractTest, AnEntryOutsideTheDestinationStopsTheRunBeforeAnyFile) {
+  const String outside = scratch.Path() + u"outside.txt";
+  Start([&](FileResources& r) {
+    r.files = {{u"a.txt", "A"}, {u"d.txt", "D"}};
+    AddComponent(r, u"$DEST\\a.txt");
+    AddComponent(r, outside, u"d.txt");
+  });
+  session->setup->Run(true);
+
+  ASSERT_EQ(session->setup->Errors().Count(), 1);
+  const String error = session->setup->Errors().Strings(0);
+  EXPECT_NE(error.find(u"The install script's entry \"" + outside + u"\" cannot be installed: it lies outside"),
+            String::npos)
+      << dux::ToUtf8(error);
+  EXPECT_FALSE(testing::Exists(outside));
+  EXPECT_FALSE(testing::Exists(Dest() + u"a.txt"));
+  EXPECT_FALSE(testing::Exists(Dest() + u"Uninstall.dat"));
+}
+
+TEST(InstallTarget, OnlyFilesInsideTheDestinationThatWindowsCanCreate) {
+  const String dest = u"C:\\Program Files\\VORN\\";
+  const String deep = dest + String(240, u'x') + u"\\a.txt";
+  const struct {
+    String target;
+    const char16_t* problem;  // the start of the reason; empty when accepted
+  } cases[] = {
+      {dest + u"VORN.exe", u""},
+      {u"c:\\program files\\vorn\\Skins\\a.skin", u""},  // the folder compares ignoring case
+      {dest + u"console.txt", u""},
+      {dest + u"COM10", u""},
+      {u"C:\\Windows\\evil.dll", u"it lies outside the installation folder"},
+      {u"C:\\Program Files\\VORN2\\x.dll", u"it lies outside"},
+      {u"\\\\server\\share\\x.dll", u"it lies outside"},
+      {dest, u"it lies outside"},
+      {u"C:\\Program Files\\VORN", u"it lies outside"},
+      {dest + u"Skins\\", u"it names a folder"},
+      {dest + u"CON", u"\"CON\" is a device name"},
+      {dest + u"nul.txt", u"\"nul.txt\" is a device name"},
+      {dest + u"Aux \\x.txt", u"\"Aux \" is a device name"},
+      {dest + u"lpt1.log", u"\"lpt1.log\" is a device name"},
+      {dest + u"COM\u00B9", u"\"COM\u00B9\" is a device name"},
+      {dest + u"Skins\\conout$", u"\"conout$\" is a device name"},
+      {deep, u"its path is longer than 259 characters"},
+  };
+  for (const auto& c : cases) {
+    const String problem = InstallTargetProblem(c.target, dest);
+    EXPECT_EQ(problem.substr(0, std::char_traits<char16_t>::length(c.problem)), c.problem) << dux::ToUtf8(c.target);
+    EXPECT_EQ(problem.empty(), *c.problem == 0) << dux::ToUtf8(c.target);
+  }
 }
 
 TEST(UninstallIni, EntriesInsideTheDestinationAreRelative) {
