@@ -99,26 +99,44 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::CreateDirsList(
   return DirsListOf(session.DestPath(), removeBackups, removeContent, userProfiles);
 }
 
+bool IsUninstallerFile(StringView path, StringView destPath) {
+  if (destPath.empty() || !dux::StartsText(path, destPath)) return false;
+  const StringView name = path.substr(destPath.size());
+  return dux::SameText(name, u"Uninstall.exe") || dux::SameText(name, u"Uninstall.dat");
+}
+
 void TSetupActionUninstallFiles::Execute() {
   const std::unique_ptr<dux::TDUXStringList> folders = CreateDirsList();
   const std::unique_ptr<dux::TDUXStringList> files = CreateFileList();
   Log(GetCommonText(u"A9"));
   const int32_t total = files->Count() + folders->Count();
   int32_t count = 0;
-  for (int32_t i = 0; i < files->Count(); ++i) {
+  const auto deleteFile = [&](const String& path) {
     ++count;
     try {
-      DeleteFileOrScheduleDeletion(files->Strings(i));
+      DeleteFileOrScheduleDeletion(path);
     } catch (const dux::Exception&) {
       // A file that can be neither deleted nor moved aside stays; the rest still goes.
     }
     SetProgress(MulDiv(100, count, total));
+  };
+  // The uninstaller's own files go last: a run that is killed half-way leaves an uninstaller that can be
+  // started again to finish the work.
+  const String dest = Session().DestPath();
+  std::vector<String> own;
+  for (int32_t i = 0; i < files->Count(); ++i) {
+    if (IsUninstallerFile(files->Strings(i), dest)) {
+      own.push_back(files->Strings(i));
+    } else {
+      deleteFile(files->Strings(i));
+    }
   }
   for (int32_t i = 0; i < folders->Count(); ++i) {
     ++count;
     TSetupHelper::RemoveFolder(folders->Strings(i), folders->Tags(i) != kRemoveAll);
     SetProgress(MulDiv(100, count, total));
   }
+  for (const String& path : own) deleteFile(path);
 }
 
 }  // namespace setup::vorn

@@ -30,7 +30,8 @@ class TSetupActionUninstallFiles : public TSetupAction {
   static constexpr intptr_t kRemoveAll = 1;
 
   // Folders and files as below; status "A9"; every file (a file in use goes at the next restart), then
-  // every folder, with progress after each. Nothing raises for what cannot be deleted.
+  // every folder, then the uninstaller's own Uninstall.dat and Uninstall.exe, with progress after each.
+  // Nothing raises for what cannot be deleted.
   void Execute() override;
 
   // The files of "Uninstall.ini" in the setup packages (EInstallerInstallError when it is missing).
@@ -48,6 +49,9 @@ class TSetupActionUninstallFiles : public TSetupAction {
   static std::unique_ptr<dux::TDUXStringList> DirsListOf(const String& destPath, bool removeBackups, bool removeContent,
                                                          const std::vector<String>& userProfiles);
 };
+
+// True for the uninstaller's own files, `destPath` + "Uninstall.exe" or "Uninstall.dat" (ignoring case).
+bool IsUninstallerFile(StringView path, StringView destPath);
 
 // The full path of an Uninstall.ini entry: `destPath` followed by the entry with "." and ".." resolved.
 // False when dux::SafeRelativeParts refuses the entry (empty, rooted, a drive or stream, NUL, climbing

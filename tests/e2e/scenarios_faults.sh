@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end scenarios of a bad day: files in use, an uninstaller copy that dies. Each ends with nothing of
-# the user's data lost and a rerun of the same command that succeeds.
+# End-to-end scenarios of a bad day: files in use, a full disk, a killed installer or uninstaller, damaged
+# or hostile files. Each ends with nothing of the user's data lost and a rerun of the same command that
+# succeeds (or, for what cannot start, nothing changed).
 # Usage (ctest does it for every function named scenario_*):
 #   tests/wine/wine-run.sh bash tests/e2e/scenarios_faults.sh SCENARIO
 set -euo pipefail
@@ -53,6 +54,202 @@ scenario_UninstallerReportsADeadCopy() {
     fail "left in the program folder: $(ls "$kDefaultFolder")"
   check_no_uninstall_entry
   echo "ok: a killed copy made the uninstaller end with 4; the rerun uninstalled with 0"
+}
+
+# small_drive MIB: a file system of MIB MiB of its own, mapped as drive E: of the prefix (SMALL_DRIVE is its
+# path here). It needs the right to mount: without it the scenario is skipped (exit code 77).
+small_drive() {
+  SMALL_DRIVE=$prefix/.small
+  mkdir -p "$SMALL_DRIVE"
+  if ! mount -t tmpfs -o "size=${1}m" vorn-small "$SMALL_DRIVE" 2>/dev/null; then
+    echo "skipped: cannot mount a small file system here (needs root)"
+    exit 77
+  fi
+  trap 'timeout 30 wineserver -k 2>/dev/null || true; umount -l "$SMALL_DRIVE" 2>/dev/null || true' EXIT
+  ln -sfn "$SMALL_DRIVE" "$prefix/dosdevices/e:"
+}
+
+# fill_drive KIB: a file of the user's takes all but KIB KiB of the small drive (FILLER is its path).
+fill_drive() {
+  FILLER=$SMALL_DRIVE/filler.bin
+  local avail
+  avail=$(df -B1 --output=avail "$SMALL_DRIVE" | tail -n 1)
+  fallocate -l $((avail - $1 * 1024)) "$FILLER" || fail "cannot fill the small drive"
+}
+
+# The system's reason of a full disk (Wine words it shorter than Windows).
+expect_disk_full() {
+  grep -qiE "not enough space on the disk|disk full" <<<"$1" || fail "no full disk in: $1"
+}
+
+# The user's own data beside the installed program: a plug-in of the user's, which updates keep.
+put_user_data() {
+  mkdir -p "$1/Plugins/Mine"
+  printf 'my plug-in' >"$1/Plugins/Mine/mine.dll"
+}
+
+check_user_data() {
+  [ "$(cat "$1/Plugins/Mine/mine.dll" 2>/dev/null)" = "my plug-in" ] || fail "the user's plug-in was lost"
+}
+
+scenario_DiskFullDuringExtraction() {
+  # The drive is nearly full of the user's own files before the first installation.
+  small_drive 16
+  local dest=$SMALL_DRIVE/VORN text
+  mkdir -p "$SMALL_DRIVE/Music"
+  printf 'my song' >"$SMALL_DRIVE/Music/song.vrn"
+  fill_drive 64
+  local filled
+  filled=$(md5sum <"$FILLER")
+  start_setup "$SETUP_EXE" '/AUTO=E:\VORN' /SILENT
+  text=$(answer_setup_box)
+  wait_exit
+  expect_code "$EXIT_CODE" 4
+  expect_text "$text" "TSetupActionExtract"
+  expect_disk_full "$text"
+  settle
+  [ "$(cat "$SMALL_DRIVE/Music/song.vrn")" = "my song" ] && [ "$(md5sum <"$FILLER")" = "$filled" ] ||
+    fail "the user's files on the drive changed"
+  [ ! -e "$dest/Uninstall.dat" ] || fail "a failed installation left an uninstaller behind"
+
+  rm "$FILLER"
+  install_silently '/AUTO=E:\VORN' /SILENT
+  check_files "$dest"
+  check_uninstall_data "$dest"
+  echo "ok: a full disk while unpacking: exit code 4 with the system's reason, the user's files kept; the rerun succeeded"
+}
+
+scenario_DiskFullDuringBackup() {
+  small_drive 16
+  local dest=$SMALL_DRIVE/VORN text
+  install_silently '/AUTO=E:\VORN' /SILENT
+  put_user_data "$dest"
+  fill_drive 64  # room for the archive's first entries, not for the copy of the program in it
+  start_setup "$SETUP_EXE" '/AUTO=E:\VORN' /SILENT
+  text=$(answer_setup_box)
+  wait_exit
+  expect_code "$EXIT_CODE" 4
+  expect_text "$text" "An error occurs while backuping"
+  expect_disk_full "$text"
+  settle
+  [ -z "$(find "$dest/!Backup" -iname '*.zip' 2>/dev/null)" ] || fail "a half-written archive stayed"
+  check_files "$dest"
+  check_user_data "$dest"
+
+  rm "$FILLER"
+  install_silently '/AUTO=E:\VORN' /SILENT
+  check_files "$dest"
+  check_user_data "$dest"
+  local archive
+  archive=$(find "$dest/!Backup" -iname '*.zip' | head -n 1)
+  [ -n "$archive" ] && unzip -tq "$archive" >/dev/null || fail "the rerun wrote no sound archive"
+  unzip -l "$archive" | grep -qF 'Program/History.txt' || fail "the archive lacks the old files: $(unzip -l "$archive")"
+  echo "ok: a full disk while backing up: exit code 4, no half archive, nothing deleted; the rerun backed up and installed"
+}
+
+# A Wine process of this prefix whose command line names the program at the Windows path PATH.
+wine_process_of() {
+  local pattern
+  pattern=$(printf '%s' "$1" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
+  own_process "^$pattern"
+}
+
+scenario_KilledInstallerRepairs() {
+  # An update whose extraction waits for a held file is killed there: the old copy is half replaced.
+  install_silently /AUTO /SILENT
+  local held="$kDefaultFolder/History.txt" marker="$prefix/.update-started"
+  hold "$held"
+  touch -d '-2 seconds' "$marker"
+  start_setup "$SETUP_EXE" /AUTO /SILENT /NOBACKUP
+  local waited=0 pid=""
+  until [ "$kDefaultFolder/VORN.exe" -nt "$marker" ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+    [ $waited -lt 400 ] || fail "the update never reached the extraction"
+  done
+  sleep 0.5  # well inside the ten seconds it waits for the held file
+  pid=$(wine_process_of "$(win_path "$SETUP_EXE")") || fail "no process of Setup.exe"
+  kill -9 "$pid"
+  wait_exit
+  release
+  settle
+
+  install_silently /AUTO /SILENT /NOBACKUP
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  echo "ok: an update killed while unpacking; the same Setup.exe repaired the installation"
+}
+
+scenario_KilledUninstallerRunsAgain() {
+  install_silently /AUTO /SILENT
+  # Many old archives make the deletion take long enough to be interrupted half-way.
+  local backup=$kDefaultFolder/!Backup i
+  for i in $(seq 1 40); do
+    mkdir -p "$backup/old $i"
+    (cd "$backup/old $i" && seq -f 'part%g.bin' 1 100 | xargs touch)
+  done
+  local before
+  before=$(find "$backup" -type f | wc -l)
+  start_setup "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
+  local waited=0 pid=""
+  until pid=$(own_process 'Temp.Vorn[^ ]*.Uninstall\.exe') && [ "$(find "$backup" -type f 2>/dev/null | wc -l)" -lt "$before" ]; do
+    sleep 0.01
+    waited=$((waited + 1))
+    [ $waited -lt 3000 ] || fail "the uninstaller never started deleting the archives"
+  done
+  kill -9 "$pid"
+  wait_exit
+  expect_code "$EXIT_CODE" 4
+  settle
+  [ -f "$kDefaultFolder/Uninstall.exe" ] && [ -f "$kDefaultFolder/Uninstall.dat" ] ||
+    fail "the killed uninstallation took its own uninstaller: $(ls "$kDefaultFolder")"
+  [ "$(find "$backup" -type f 2>/dev/null | wc -l)" -gt 0 ] || fail "the kill came too late: nothing was left"
+
+  run_silent 0 "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
+  # VORN.ini is the user's configuration, which an unattended uninstallation keeps.
+  local left
+  left=$(cd "$kDefaultFolder" && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ')
+  [ "$left" = "VORN.ini " ] || fail "left in the program folder: $left"
+  check_no_uninstall_entry
+  echo "ok: an uninstallation killed while deleting ended with 4; the uninstaller left in place finished the work"
+}
+
+scenario_MissingUninstallData() {
+  install_silently /AUTO /SILENT
+  rm "$kDefaultFolder/Uninstall.dat"
+  expect_box 1 'Uninstall.dat' -- "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
+  check_files "$kDefaultFolder"
+  check_uninstall_entry 'C:\Program Files\VORN'
+  echo "ok: nothing was removed"
+}
+
+scenario_TruncatedSetup() {
+  # A partial download ends inside the section that holds the packages: Windows refuses to start it, so
+  # it can do nothing at all (the user sees the system's message that the program cannot run).
+  local partial=$prefix/drive_c/Setup.exe offset size cut out
+  read -r size offset < <(x86_64-w64-mingw32-objdump -h "$SETUP_EXE" | awk '$2 == ".rsrc" { print $3, $6 }')
+  size=$((16#$size)) offset=$((16#$offset))
+  [ -n "$offset" ] || fail "Setup.exe has no resource section"
+  cut=$((offset + size / 2))
+  head -c "$cut" "$SETUP_EXE" >"$partial"
+  out=$(drv run "$(command_line "$partial" /AUTO /SILENT)" --wait --timeout 60 2>&1) &&
+    fail "a truncated Setup.exe ran: $out"
+  settle
+  grep -qF "Bad EXE format" <<<"$out" || fail "not refused as a damaged program: $out"
+  [ ! -e "$kDefaultFolder" ] || fail "a truncated Setup.exe installed something"
+  echo "ok: Setup.exe cut after $cut of $(stat -c %s "$SETUP_EXE") bytes: refused by the system, nothing written"
+}
+
+scenario_HostileScriptWritesNothing() {
+  local planted=$prefix/drive_c/windows/vorn-planted.txt text
+  start_setup "$SETUP_HOSTILE_EXE" /AUTO /SILENT
+  text=$(answer_setup_box)
+  wait_exit
+  settle
+  expect_code "$EXIT_CODE" 4
+  expect_text "$text" 'The install script'"'"'s entry "C:\Windows\vorn-planted.txt" cannot be installed'
+  [ ! -e "$planted" ] || fail "the script wrote outside the installation folder"
+  [ -z "$(find "$kDefaultFolder" -type f 2>/dev/null)" ] || fail "files were unpacked: $(find "$kDefaultFolder" -type f)"
+  echo "ok: a script entry outside the installation folder stopped the run before the first file"
 }
 
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
