@@ -61,7 +61,7 @@ if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --pr
     name=$(basename "$target")
     corpus=$root/build/fuzz/corpus/$name
     mkdir -p "$corpus"
-    seeds=$root/fuzz/corpus/${name%_fuzzer}
+    seeds=$root/tests/fixtures/fuzz/${name%_fuzzer}
     [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
     if "$target" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 "$corpus" \
       >"$log_dir/$name.log" 2>&1; then
