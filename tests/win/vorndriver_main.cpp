@@ -30,7 +30,8 @@ constexpr char kUsage[] =
     "  set-text WINDOW CHILD --value TEXT\n"
     "  select WINDOW CHILD (--item TEXT | --item-index N)\n"
     "  answer --caption TITLE [--class C] PROCESS (--button CAPTION | --id N) [--print-text]\n"
-    "  close WINDOW                   ask the window to close\n"
+    "  close WINDOW [--close-box]     ask the window to close; with --close-box, as its title bar's close\n"
+    "                                 box does (which the window may have disabled)\n"
     "  screenshot WINDOW OUT.png\n"
     "  wait-exit PID                  wait for a process to end, print its exit code\n"
     "  hold FILE --until MARKER       open FILE sharing nothing, print \"held\", keep it open until the file\n"
@@ -44,7 +45,7 @@ struct UsageError {
   std::string message;
 };
 
-const std::vector<String> kFlags = {u"--print-text", u"--any-process", u"--wait"};
+const std::vector<String> kFlags = {u"--print-text", u"--any-process", u"--wait", u"--close-box"};
 const std::vector<String> kValued = {u"--class",  u"--title",   u"--pid",    u"--timeout", u"--dir",  u"--wait-window",
                                      u"--child",  u"--index",   u"--id",     u"--value",   u"--item", u"--item-index",
                                      u"--button", u"--caption", u"--expect", u"--until"};
@@ -283,7 +284,10 @@ int Dispatch(const Args& args) {
   } else if (command == u"select") {
     Select(args);
   } else if (command == u"close") {
-    SendClose(WaitWindow(args));
+    if (args.Has(u"--close-box"))
+      PressCloseBox(WaitWindow(args));
+    else
+      SendClose(WaitWindow(args));
   } else {
     throw UsageError{"unknown command \"" + dux::ToUtf8(command) + "\""};
   }

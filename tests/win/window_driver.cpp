@@ -265,6 +265,9 @@ String DescribeWindowTree(HWND window) {
     out += Format(u"%s  %s id %d", {indent, Describe(w), GetDlgCtrlID(w)});
     if (!IsWindowVisible(w)) out += u" hidden";
     if (!IsWindowEnabled(w)) out += u" disabled";
+    // Check boxes and radio buttons tell their state; other buttons answer unchecked.
+    if (dux::SameText(WindowClass(w), u"Button") && SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED)
+      out += u" checked";
   }
   return out;
 }
@@ -345,6 +348,11 @@ void SelectComboItem(HWND combo, StringView text) {
 void SendClose(HWND window) {
   // Not SendMessage: the window may ask first in a modal box.
   if (!SendNotifyMessageW(window, WM_CLOSE, 0, 0)) dux::win::RaiseLastOSError(u"WM_CLOSE");
+  Sync(window);
+}
+
+void PressCloseBox(HWND window) {
+  if (!SendNotifyMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0)) dux::win::RaiseLastOSError(u"WM_SYSCOMMAND");
   Sync(window);
 }
 

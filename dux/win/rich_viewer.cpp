@@ -1,0 +1,104 @@
+#include "dux/win/rich_viewer.h"
+
+#include <richedit.h>
+
+#include <algorithm>
+
+#include "dux/win/os_error.h"
+
+namespace dux::win {
+namespace {
+
+// Loaded once for the process; it registers the window class RICHEDIT50W.
+void LoadRichEdit() {
+  static const HMODULE module = LoadLibraryExW(L"msftedit.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module) RaiseLastOSError(u"LoadLibrary msftedit.dll");
+}
+
+DWORD CALLBACK ReadStream(DWORD_PTR cookie, LPBYTE buffer, LONG requested, LONG* read) {
+  auto* stream = reinterpret_cast<TDUXStream*>(cookie);
+  *read = LONG(stream->Read(buffer, size_t(std::max<LONG>(requested, 0))));
+  return 0;
+}
+
+}  // namespace
+
+TDUXRichViewer::TDUXRichViewer(TDUXWindow& parent) : TDUXMemo(parent, TInner{}) {
+  LoadRichEdit();
+  CreateHandle(MSFTEDIT_CLASS,
+               WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                   ES_DISABLENOSCROLL,
+               0);
+  SendMessageW(Handle(), EM_SETREADONLY, 1, 0);
+  SendMessageW(Handle(), EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_REQUESTRESIZE | ENM_SELCHANGE | ENM_PROTECTED | ENM_LINK);
+  SendMessageW(Handle(), EM_AUTOURLDETECT, 1, 0);
+  SendMessageW(Handle(), EM_SETBKGNDCOLOR, 0, LPARAM(ToColorRef(Skin().Content)));
+  SendMessageW(Handle(), EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  ApplyScrollBarTheme();
+}
+
+void TDUXRichViewer::LoadFromStream(TDUXStream* stream) {
+  if (!stream) return;
+  EDITSTREAM edit{};
+  edit.dwCookie = reinterpret_cast<DWORD_PTR>(stream);
+  edit.pfnCallback = &ReadStream;
+  SendMessageW(Handle(), EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&edit));
+  ApplyTextStyle();
+}
+
+void TDUXRichViewer::SetText(StringView text) {
+  SetCaption(text);
+  ApplyTextStyle();
+}
+
+String TDUXRichViewer::Text() const { return Caption(); }
+
+void TDUXRichViewer::ApplyTextStyle() {
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof(format);
+  format.dwMask = CFM_COLOR;
+  format.crTextColor = ToColorRef(Skin().ContentText);
+  SendMessageW(Handle(), EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  // Licence texts are written black on white; on the dark background everything takes the table's text.
+  if (TDUXApplication::Instance().DarkMode())
+    SendMessageW(Handle(), EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+  SetZoom(zoom_);
+}
+
+void TDUXRichViewer::SetZoom(int percent) {
+  const std::optional<int> numerator = RichEditZoomNumerator(percent);
+  if (!numerator) return;
+  zoom_ = percent;
+  SendMessageW(Handle(), EM_SETZOOM, WPARAM(*numerator), 64);
+}
+
+void TDUXRichViewer::Place(const RECT& rect, int dpi) {
+  // The text grows with the DPI while the fonts inside the rich text keep their point sizes.
+  if (dpi != dpi_) {
+    SetZoom(MulDiv(zoom_, dpi, dpi_));
+    dpi_ = dpi;
+  }
+  SetWindowPos(Handle(), nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool TDUXRichViewer::OnNotify(const NMHDR& header, LRESULT& result) {
+  if (header.code != EN_LINK) return false;
+  const auto& link = reinterpret_cast<const ENLINK&>(header);
+  result = 0;
+  if (link.msg != WM_LBUTTONUP || link.chrg.cpMax <= link.chrg.cpMin) return true;
+  std::wstring buffer(size_t(link.chrg.cpMax - link.chrg.cpMin) + 1, L'\0');
+  TEXTRANGEW range{link.chrg, buffer.data()};
+  const LRESULT length = SendMessageW(Handle(), EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range));
+  buffer.resize(size_t(std::max<LRESULT>(length, 0)));
+  if (!buffer.empty()) OpenLink(FromW(buffer.c_str(), buffer.size()));
+  return true;
+}
+
+void TDUXRichViewer::SkinChanged() {
+  SendMessageW(Handle(), EM_SETBKGNDCOLOR, 0, LPARAM(ToColorRef(Skin().Content)));
+  ApplyTextStyle();
+  TDUXMemo::SkinChanged();
+}
+
+}  // namespace dux::win
