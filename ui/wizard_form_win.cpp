@@ -27,6 +27,7 @@ TWizardForm::TWizardForm(TSetup& setup) : setup_(setup) {
   CreateForm(kClassName, u"", kWizardWidth, kWizardHeight);
   verInfo_ = &Adopt(std::make_unique<dux::win::TDUXLabel>(*this, false));
   verInfo_->SetBounds({12, 447, 269, 472});
+  verInfo_->SetVerticalCenter();
   back_ = &Adopt(std::make_unique<dux::win::TDUXButton>(*this, kBackId));
   back_->SetBounds({384, 447, 505, 472});
   back_->OnClick = [this] { BackClick(); };

@@ -236,6 +236,10 @@ TDUXLabel::TDUXLabel(TDUXWindow& parent, bool wordWrap, TAlignment alignment) : 
   CreateHandle(L"STATIC", style, 0);
 }
 
+void TDUXLabel::SetVerticalCenter() {
+  SetWindowLongW(Handle(), GWL_STYLE, GetWindowLongW(Handle(), GWL_STYLE) | SS_CENTERIMAGE);
+}
+
 void TDUXLabel::SetUrl(StringView url) {
   url_ = String(url);
   SetTextColor(Skin().Link);
@@ -312,6 +316,13 @@ TDUXMemo::TDUXMemo(TDUXWindow& parent) : TDUXControl(parent) {
   CreateHandle(L"EDIT", WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                0);
   ApplyScrollBarTheme();
+}
+
+void TDUXMemo::Place(const RECT& rect, int dpi) {
+  TDUXControl::Place(rect, dpi);
+  // Text a little away from the frame.
+  const int margin = ScaleToDpi(4, dpi);
+  SendMessageW(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
 }
 
 void TDUXMemo::SetLines(const std::vector<String>& lines) {

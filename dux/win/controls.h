@@ -127,6 +127,8 @@ class TDUXLabel : public TDUXControl {
   const String& Url() const { return url_; }
   // Makes the label as wide and high as its text (a link in a line of its own).
   void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+  // A single line centred between top and bottom (beside a button).
+  void SetVerticalCenter();
   void Place(const RECT& rect, int dpi) override;
   void OnCommand(WORD code) override;
 
@@ -175,6 +177,7 @@ class TDUXMemo : public TDUXControl {
   explicit TDUXMemo(TDUXWindow& parent);
   bool HasCaption() const override { return false; }
   void SetLines(const std::vector<String>& lines);
+  void Place(const RECT& rect, int dpi) override;
   bool OnColor(HDC dc, HBRUSH& brush) override;
   void SkinChanged() override;
 

@@ -34,6 +34,16 @@ TDUXRichViewer::TDUXRichViewer(TDUXWindow& parent) : TDUXMemo(parent, TInner{}) 
   SendMessageW(Handle(), EM_AUTOURLDETECT, 1, 0);
   SendMessageW(Handle(), EM_SETBKGNDCOLOR, 0, LPARAM(ToColorRef(Skin().Content)));
   SendMessageW(Handle(), EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  // What plain text, and rich text that names no font of its own, is shown in (the control's own default
+  // is the bold system font); the control draws it at the window's DPI already.
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof(format);
+  format.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_CHARSET;
+  format.yHeight = 9 * 20;
+  format.bCharSet = DEFAULT_CHARSET;
+  lstrcpynW(format.szFaceName, L"Segoe UI", LF_FACESIZE);
+  SendMessageW(Handle(), EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  dpi_ = parent.Dpi();
   ApplyScrollBarTheme();
 }
 
@@ -47,7 +57,9 @@ void TDUXRichViewer::LoadFromStream(TDUXStream* stream) {
 }
 
 void TDUXRichViewer::SetText(StringView text) {
-  SetCaption(text);
+  SETTEXTEX replace{ST_DEFAULT, 1200};  // UTF-16, as plain text in the default format
+  const String plain(text);
+  SendMessageW(Handle(), EM_SETTEXTEX, reinterpret_cast<WPARAM>(&replace), reinterpret_cast<LPARAM>(plain.c_str()));
   ApplyTextStyle();
 }
 
@@ -80,6 +92,8 @@ void TDUXRichViewer::Place(const RECT& rect, int dpi) {
   }
   SetWindowPos(Handle(), nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  const int margin = ScaleToDpi(4, dpi);
+  SendMessageW(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
 }
 
 bool TDUXRichViewer::OnNotify(const NMHDR& header, LRESULT& result) {
