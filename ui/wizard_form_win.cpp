@@ -174,6 +174,11 @@ void TWizardForm::ChangeScale(int dpi) {
   for (int i = 0; pages_ && i < pages_->Count(); ++i) pages_->At(i).ChangeScale(dpi);
 }
 
+void TWizardForm::SkinChanged() {
+  for (int i = 0; pages_ && i < pages_->Count(); ++i) pages_->At(i).SkinChanged();
+  TDUXForm::SkinChanged();
+}
+
 void TWizardForm::DpiChanged() {
   if (current_) current_->SetBounds(ToRect(Geometry().PageRect(current_->FullScreen())));
   UpdateProgressLayout();

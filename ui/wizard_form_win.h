@@ -42,6 +42,7 @@ class TWizardForm final : public dux::win::TDUXForm, public IInstallerNotify {
   void DpiChanged() override;
   void Paint(HDC dc, const RECT& client) override;
   void ChangeScale(int dpi) override;
+  void SkinChanged() override;
 
  private:
   void CreatePages();

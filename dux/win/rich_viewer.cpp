@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dux/memory_stream.h"
 #include "dux/win/os_error.h"
 
 namespace dux::win {
@@ -49,17 +50,25 @@ TDUXRichViewer::TDUXRichViewer(TDUXWindow& parent) : TDUXMemo(parent, TInner{}) 
 
 void TDUXRichViewer::LoadFromStream(TDUXStream* stream) {
   if (!stream) return;
+  rtf_ = stream->ReadToEnd();
+  isRtf_ = true;
+  StreamIn();
+}
+
+void TDUXRichViewer::StreamIn() {
+  TDUXMemoryStream source(rtf_);
   EDITSTREAM edit{};
-  edit.dwCookie = reinterpret_cast<DWORD_PTR>(stream);
+  edit.dwCookie = reinterpret_cast<DWORD_PTR>(static_cast<TDUXStream*>(&source));
   edit.pfnCallback = &ReadStream;
   SendMessageW(Handle(), EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&edit));
   ApplyTextStyle();
 }
 
 void TDUXRichViewer::SetText(StringView text) {
+  plain_ = String(text);
+  isRtf_ = false;
   SETTEXTEX replace{ST_DEFAULT, 1200};  // UTF-16, as plain text in the default format
-  const String plain(text);
-  SendMessageW(Handle(), EM_SETTEXTEX, reinterpret_cast<WPARAM>(&replace), reinterpret_cast<LPARAM>(plain.c_str()));
+  SendMessageW(Handle(), EM_SETTEXTEX, reinterpret_cast<WPARAM>(&replace), reinterpret_cast<LPARAM>(plain_.c_str()));
   ApplyTextStyle();
 }
 
@@ -111,7 +120,11 @@ bool TDUXRichViewer::OnNotify(const NMHDR& header, LRESULT& result) {
 
 void TDUXRichViewer::SkinChanged() {
   SendMessageW(Handle(), EM_SETBKGNDCOLOR, 0, LPARAM(ToColorRef(Skin().Content)));
-  ApplyTextStyle();
+  // Shown anew: the dark mode recoloured all of the text, which the light mode must not keep.
+  if (isRtf_)
+    StreamIn();
+  else
+    SetText(String(plain_));
   TDUXMemo::SkinChanged();
 }
 

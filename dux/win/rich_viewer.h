@@ -29,7 +29,12 @@ class TDUXRichViewer : public TDUXMemo {
   void SkinChanged() override;
 
  private:
+  void StreamIn();
   void ApplyTextStyle();
+  // What was shown last, so that a change of the colour mode shows it again in the new colours.
+  std::string rtf_;
+  String plain_;
+  bool isRtf_ = false;
   int zoom_ = 100;
   int dpi_ = 96;
 };

@@ -274,5 +274,39 @@ scenario_WizardCloseQuestion() {
   echo "ok: Cancel kept the run going; OK stopped it at the next step, the finish page said so, exit code 5"
 }
 
+# pixel_at FILE X Y: the colour of one pixel of a picture as "R,G,B".
+pixel_at() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+
+scenario_WizardKeysAndColourModeAtRunTime() {
+  start_english_wizard "$SETUP_EXE"
+  wait_page Welcome
+  # Escape never closes and asks nothing; Enter presses the default button, Next.
+  drive key --class TWizardForm --key escape
+  sleep 1
+  ! drive wait-window --class '#32770' --timeout 0 >/dev/null 2>&1 || fail "Escape asked to close"
+  [ "$(current_page)" = Welcome ] || fail "Escape left the welcome page"
+  drive key --class TWizardForm --key enter
+  wait_page License
+  # Next is disabled until the licence is accepted: Enter does nothing.
+  drive key --class TWizardForm --key enter
+  sleep 1
+  [ "$(current_page)" = License ] || fail "Enter passed the licence without its acceptance"
+
+  # The user switches Windows to dark: the open wizard follows at once.
+  shot colour_before
+  [ "$(pixel_at "$E2E_SCREENS/wizard/colour_before.png" 14 300)" = "255,255,255" ] || fail "the light page is not white"
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
+    /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "cannot choose the dark mode"
+  drive setting-change --class TWizardForm --value ImmersiveColorSet
+  shot colour_after
+  [ "$(pixel_at "$E2E_SCREENS/wizard/colour_after.png" 14 300)" = "38,38,38" ] ||
+    fail "the page did not turn dark: $(pixel_at "$E2E_SCREENS/wizard/colour_after.png" 14 300)"
+  drive close --class TWizardForm
+  drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask"
+  wait_setup
+  expect_code "$EXIT_CODE" 2
+  echo "ok: Escape ignored, Enter pressed Next (not past the licence gate); the wizard turned dark at run time"
+}
+
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
 "scenario_$scenario"

@@ -351,6 +351,27 @@ void SendClose(HWND window) {
   Sync(window);
 }
 
+void PressKey(HWND window, UINT virtual_key) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof(gui);
+  HWND target = window;
+  if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui) && gui.hwndFocus) target = gui.hwndFocus;
+  // Posted, as the keyboard's messages are: the program's message loop sees them (and its dialog manager).
+  const UINT scan = MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC);
+  if (!PostMessageW(target, WM_KEYDOWN, virtual_key, LPARAM(1 | scan << 16)) ||
+      !PostMessageW(target, WM_KEYUP, virtual_key, LPARAM(1 | scan << 16 | 0xC0000000u)))
+    dux::win::RaiseLastOSError(u"PostMessage key");
+  Sync(window);
+}
+
+void SendSettingChange(HWND window, StringView area) {
+  const String text(area);
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(W(text)), SMTO_NORMAL, kReplyMs,
+                           &ignored))
+    dux::win::RaiseLastOSError(u"WM_SETTINGCHANGE");
+}
+
 void PressCloseBox(HWND window) {
   if (!SendNotifyMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0)) dux::win::RaiseLastOSError(u"WM_SYSCOMMAND");
   Sync(window);

@@ -84,6 +84,12 @@ void SelectComboItem(HWND combo, int index);
 void SelectComboItem(HWND combo, StringView text);
 // Asks a window to close (WM_CLOSE), as its close box would; does not wait for it to go.
 void SendClose(HWND window);
+// Presses a key (VK_ESCAPE, VK_RETURN...) as the keyboard delivers it: posted to the control that has the
+// focus in the window's thread (the window itself when none), so the program's dialog manager sees it.
+void PressKey(HWND window, UINT virtual_key);
+// Tells the window that a system setting changed, as Windows tells every top-level window (the colour mode:
+// "ImmersiveColorSet").
+void SendSettingChange(HWND window, StringView area);
 // Presses the title bar's close box (the system menu's Close command), which a window may have disabled.
 void PressCloseBox(HWND window);
 
