@@ -285,7 +285,10 @@ void TDUXValidationLabel::SetCaption(StringView text) {
 
 TDUXEdit::TDUXEdit(TDUXWindow& parent, StringView buttonCaption) : TDUXControl(parent) {
   CreateHandle(L"EDIT", WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, 0);
-  if (!buttonCaption.empty()) button_ = &parent.Adopt(std::make_unique<TDUXButton>(parent, 0, buttonCaption));
+  if (!buttonCaption.empty()) {
+    button_ = &parent.Adopt(std::make_unique<TDUXButton>(parent, 0, buttonCaption));
+    button_->SetPlacedByOwner();
+  }
 }
 
 void TDUXEdit::Place(const RECT& rect, int dpi) {

@@ -35,6 +35,9 @@ class TDUXControl {
   const TDUXRect& Bounds() const { return bounds_; }
   void SetAlign(TDUXAlign align, TDUXMargins margins) { align_ = align, margins_ = margins; }
   TDUXAlign Align() const { return align_; }
+  // A control that another control places (the button inside an edit); its container leaves it alone.
+  void SetPlacedByOwner() { placedByOwner_ = true; }
+  bool PlacedByOwner() const { return placedByOwner_; }
   const TDUXMargins& Margins() const { return margins_; }
   // Font size in points at the container's DPI (9 unless set); the face is "Segoe UI".
   void SetFontSize(int points, bool bold = false);
@@ -76,6 +79,7 @@ class TDUXControl {
   TDUXRect bounds_;
   TDUXAlign align_ = TDUXAlign::None;
   TDUXMargins margins_;
+  bool placedByOwner_ = false;
   int fontPoints_ = 9;
   bool fontBold_ = false;
   std::optional<TDUXColor> textColor_;

@@ -245,7 +245,7 @@ void TDUXWindow::LayoutControls() {
   // Edges first, then what remains for the client-aligned control.
   for (const TDUXAlign pass : {TDUXAlign::Top, TDUXAlign::Bottom, TDUXAlign::None, TDUXAlign::Client}) {
     for (const auto& control : controls_) {
-      if (control->Align() != pass) continue;
+      if (control->Align() != pass || control->PlacedByOwner()) continue;
       const TDUXMargins& m = control->Margins();
       const TDUXRect& b = control->Bounds();
       const int height = Scale(b.bottom - b.top);
