@@ -85,8 +85,7 @@ int RunSteps(const String& arguments, const TStartupSeams& seams, std::unique_pt
   if (setup->Mode() == kSetupModeUninstall && !SettleUninstaller(*setup, arguments, seams, exitCode)) return exitCode;
   setup->Resources().InitializeLanguages();
   if (setup->HasOption(soSilent)) return RunSilently(*setup, failureCode);
-  seams.ShowMessage(kNoWizardText, kSetupCaption, kBoxInformation, 0);
-  return kExitDeclined;
+  return seams.RunWizard(*setup);
 }
 
 }  // namespace

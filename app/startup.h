@@ -20,8 +20,7 @@ using dux::String;
 using dux::StringView;
 
 // Windows message-box styles the sequence uses (winuser.h values).
-inline constexpr uint32_t kBoxError = 0x10;        // MB_ICONERROR | MB_OK
-inline constexpr uint32_t kBoxInformation = 0x40;  // MB_ICONINFORMATION | MB_OK
+inline constexpr uint32_t kBoxError = 0x10;  // MB_ICONERROR | MB_OK
 
 // The caption of every box the start-up shows.
 inline constexpr char16_t kSetupCaption[] = u"Setup";
@@ -29,11 +28,6 @@ inline constexpr char16_t kSetupCaption[] = u"Setup";
 // A run with /AUTO /SILENT never waits for an answer: its error box, kept for a person who may be watching,
 // closes by itself after this long, and the run ends with its exit code.
 inline constexpr uint32_t kSilentBoxSeconds = 20;
-
-// What the wizard-less version says when it is started without /SILENT.
-inline constexpr char16_t kNoWizardText[] =
-    u"This version of Setup has no installation wizard yet.\r\n\r\n"
-    u"To install without the wizard, start Setup with the switches /AUTO /SILENT.";
 
 struct TStartupSeams {
   // Whether the product module registered its product-information class.
@@ -59,6 +53,9 @@ struct TStartupSeams {
   // `closeAfterSeconds` (0: it waits for the user).
   std::function<void(const String& text, const String& caption, uint32_t style, uint32_t closeAfterSeconds)>
       ShowMessage;
+  // Runs the wizard window until it closes and answers the run's exit code (0 done, 2 closed before the work
+  // began, 4 finished with errors, 5 cancelled while working). A failure to build the window leaves it.
+  std::function<int(TSetup& setup)> RunWizard;
   // Leaves the reason of a failed silent run where it can be read afterwards without a box: the standard
   // error of a console or script that started the run, and the Windows Application event log.
   std::function<void(const String& text)> ReportSilentFailure;
@@ -67,9 +64,9 @@ struct TStartupSeams {
 };
 
 // Runs the start-up sequence with the process's argument string and answers the exit code (exit_codes.h):
-// 0 done, 1 the "Setup" box at start-up, 2 declined or no wizard, 4 the work failed, 5 cancelled while
-// working; a first instance that relaunched itself elevated answers the elevated instance's code, and an
-// installed uninstaller answers the code of its copy in the temporary folder.
+// 0 done, 1 the "Setup" box at start-up, 2 declined or closed before the work began, 4 the work failed, 5
+// cancelled while working; a first instance that relaunched itself elevated answers the elevated instance's code, and
+// an installed uninstaller answers the code of its copy in the temporary folder.
 int RunStartup(const String& arguments, const TStartupSeams& seams);
 
 // The error box's text, the stand-in for a crash reporter's bug report: the message, the exception's

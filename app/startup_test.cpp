@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/exit_codes.h"
+#include "core/setup_errors.h"
 #include "core/setup_test_support.h"
 #include "package/package.h"
 
@@ -50,6 +51,9 @@ struct FakeSystem {
   std::vector<Box> boxes;
   std::vector<String> reports;  // what a silent failure left to be read afterwards
   int sessions = 0;
+  int wizardCode = kExitDone;         // what the wizard answers when its window closes
+  std::function<void()> wizardFails;  // raises while the window is built
+  std::vector<String> wizards;        // the session's destination for each wizard run
 
   TStartupSeams Seams() {
     TStartupSeams s;
@@ -80,6 +84,11 @@ struct FakeSystem {
           {text, caption, style, closeAfterSeconds, HasSetupInstance() ? SetupInstance().DestPath() : u"-"});
     };
     s.ReportSilentFailure = [this](const String& text) { reports.push_back(text); };
+    s.RunWizard = [this](TSetup& setup) {
+      wizards.push_back(setup.DestPath());
+      if (wizardFails) wizardFails();
+      return wizardCode;
+    };
     s.ExceptionStackText = [] { return String(u"Setup.exe+0x10\r\nSetup.exe+0x20"); };
     return s;
   }
@@ -103,11 +112,10 @@ void ExpectErrorBox(const FakeSystem& system, StringView message, StringView cla
   EXPECT_EQ(box.text, BugReportText(message, className, u"Setup.exe+0x10\r\nSetup.exe+0x20"));
 }
 
-void ExpectNoWizardBox(const FakeSystem& system) {
-  ASSERT_EQ(system.boxes.size(), 1u);
-  EXPECT_EQ(system.boxes[0].text, kNoWizardText);
-  EXPECT_EQ(system.boxes[0].caption, u"Setup");
-  EXPECT_EQ(system.boxes[0].style, kBoxInformation);
+// The run went to the wizard once and showed no box of its own.
+void ExpectWizard(const FakeSystem& system) {
+  EXPECT_EQ(system.wizards.size(), 1u);
+  EXPECT_TRUE(system.boxes.empty());
 }
 
 TEST(Startup, BugReportNamesMessageClassAndStack) {
@@ -147,10 +155,10 @@ TEST(Startup, ElevatedInstanceTakesTheSpawnWindowFromSkipUac) {
   } cases[] = {{u"/SKIPUAC=1234 /AUTO", 1234}, {u"/SKIPUAC=abc /AUTO", 0}, {u"/skipuac=77", 77}};
   for (const auto& c : cases) {
     FakeSystem system;
-    EXPECT_EQ(system.Run(c.arguments), kExitDeclined) << dux::ToUtf8(c.arguments);
+    EXPECT_EQ(system.Run(c.arguments), kExitDone) << dux::ToUtf8(c.arguments);
     EXPECT_EQ(system.spawnWindows, (std::vector<intptr_t>{c.window}));
     EXPECT_TRUE(system.elevated.empty());
-    ExpectNoWizardBox(system);
+    ExpectWizard(system);
   }
 }
 
@@ -179,16 +187,26 @@ TEST(Startup, SessionFailuresEndInTheBox) {
   ExpectErrorBox(update, u"Cannot install update on v0.00", u"EInstallerUpdateError");
 }
 
-TEST(Startup, WithoutSilentTheMissingWizardIsExplained) {
+TEST(Startup, WithoutSilentTheWizardRunsAndItsCodeIsTheRunsCode) {
   for (const char16_t* arguments : {u"", u"/AUTO", u"/SILENT", u"/AUTO /UPDATE /SILENT"}) {
-    FakeSystem system;
-    system.configure = [](FakeResources&, FakeProductInfo& product) {
-      product.installed[u"C:\\Program Files\\VORN\\"] = InstalledCopy{true, false, 5300};
-    };
-    EXPECT_EQ(system.Run(arguments), kExitDeclined) << dux::ToUtf8(arguments);
-    ExpectNoWizardBox(system);
-    EXPECT_EQ(system.boxes[0].destPath, u"C:\\Program Files\\VORN\\");
+    for (const int code : {kExitDone, kExitDeclined, kExitFailed, kExitCancelled}) {
+      FakeSystem system;
+      system.configure = [](FakeResources&, FakeProductInfo& product) {
+        product.installed[u"C:\\Program Files\\VORN\\"] = InstalledCopy{true, false, 5300};
+      };
+      system.wizardCode = code;
+      EXPECT_EQ(system.Run(arguments), code) << dux::ToUtf8(arguments);
+      ExpectWizard(system);
+      EXPECT_EQ(system.wizards[0], u"C:\\Program Files\\VORN\\");
+    }
   }
+}
+
+TEST(Startup, AWizardThatCannotBeBuiltEndsInTheBox) {
+  FakeSystem system;
+  system.wizardFails = [] { throw EInstallerInstallError(u"Cannot locate \"header.png\" file in setup archive"); };
+  EXPECT_EQ(system.Run(u""), kExitCouldNotStart);
+  ExpectErrorBox(system, u"Cannot locate \"header.png\" file in setup archive", u"EInstallerInstallError");
 }
 
 TEST(Startup, Uninstaller) {
@@ -197,9 +215,9 @@ TEST(Startup, Uninstaller) {
   FakeSystem withPath;
   withPath.configure = uninstaller;
   withPath.folders = {u"C:\\Program Files\\VORN\\"};
-  EXPECT_EQ(withPath.Run(u"/PATH=\"C:\\Program Files\\VORN\\\" /AUTO"), kExitDeclined);
-  ExpectNoWizardBox(withPath);
-  EXPECT_EQ(withPath.boxes[0].destPath, u"C:\\Program Files\\VORN\\");
+  EXPECT_EQ(withPath.Run(u"/PATH=\"C:\\Program Files\\VORN\\\" /AUTO"), kExitDone);
+  ExpectWizard(withPath);
+  EXPECT_EQ(withPath.wizards[0], u"C:\\Program Files\\VORN\\");
   EXPECT_TRUE(withPath.uninstallerRelaunches.empty());
 
   EXPECT_TRUE(withPath.handedOver.empty());  // not a copy in the temporary folder: nobody waits for it
@@ -232,8 +250,9 @@ TEST(Startup, Uninstaller) {
   running.configure = uninstaller;
   running.fromTemp = true;
   running.folders = {u"C:\\Program Files\\VORN\\"};
-  EXPECT_EQ(running.Run(u"/PATH=\"C:\\Program Files\\VORN\\\" /AUTO"), kExitDeclined);
-  EXPECT_EQ(running.handedOver, (std::vector<int>{kExitDeclined}));
+  running.wizardCode = kExitCancelled;
+  EXPECT_EQ(running.Run(u"/PATH=\"C:\\Program Files\\VORN\\\" /AUTO"), kExitCancelled);
+  EXPECT_EQ(running.handedOver, (std::vector<int>{kExitCancelled}));
 }
 
 struct SilentRun {

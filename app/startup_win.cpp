@@ -11,6 +11,7 @@
 #include "dux/file_system.h"
 #include "dux/stack_trace.h"
 #include "dux/win/os_error.h"
+#include "ui/wizard_form_win.h"
 
 namespace setup::app {
 namespace {
@@ -75,6 +76,7 @@ TStartupSeams SystemStartupSeams() {
     return setup::RelaunchUninstallerFromTemp(arguments);
   };
   seams.HandOverUninstallerResult = [](int exitCode) { setup::HandOverUninstallerResult(exitCode); };
+  seams.RunWizard = [](TSetup& setup) { return ui::RunWizard(setup); };
   seams.ShowMessage = &ShowMessageBox;
   seams.ReportSilentFailure = &ReportFailure;
   seams.ExceptionStackText = &dux::LastThrowStackText;

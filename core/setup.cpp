@@ -197,6 +197,10 @@ void TSetup::StopWorker() {
   thread->WaitFor();
 }
 
+void TSetup::CancelWorker() {
+  if (thread_) thread_->Terminate();
+}
+
 void TSetup::RunPostInstallActions() {
   if (HasErrors() || mode_ == kSetupModeUninstall) return;
   const bool byDefault = (options_ & kRunByDefault) == kRunByDefault;

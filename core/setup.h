@@ -106,6 +106,10 @@ class TSetup final : public ISetupSession {
   void Run(bool wait);
   // Stops the worker (its running action is cancelled) and waits for its end.
   void StopWorker();
+  // Asks the worker to stop after its running action, which is told to cancel, and returns at once: the
+  // worker's final notification follows (a user who confirmed cancelling while a question of the worker
+  // is open still has to answer it, so nothing may wait here).
+  void CancelWorker();
   // Starts the programs of the script's Actions that the settings select, unless the run failed or
   // uninstalled.
   void RunPostInstallActions();

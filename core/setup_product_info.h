@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/setup_action.h"
+#include "core/setup_page_kind.h"
 #include "core/setup_session.h"
 #include "dux/text.h"
 
@@ -50,6 +51,9 @@ class TSetupProductInfo {
   virtual void LoadInstalled() = 0;
   // Calls proc once for each action class that the current mode needs, in execution order.
   virtual void PopulateActions(const TSetupActionClassProc& proc) = 0;
+  // Calls proc once for each wizard page of the current mode that the product puts before the progress
+  // page, in page order. A product without pages of its own has none.
+  virtual void PopulatePages(const TSetupPageKindProc& proc) { (void)proc; }
 
   // The installed version as "major.minor": 5402 gives "5.40", 3050 "3.05", 0 "0.00".
   String GetInstalledVersionText() const;

@@ -190,5 +190,27 @@ TEST(Worker, StopWhileTheSecondOfFiveRuns) {
   EXPECT_EQ(w.session.product->populateCount, 1);
 }
 
+// The user confirmed cancelling while the worker waits for something only the user can end (a question):
+// the request returns at once, and the worker stops after that action.
+TEST(Worker, CancelReturnsAtOnceAndTheRunStopsAfterTheRunningAction) {
+  WorkerFixture w(3);
+  TestEvent started, cancelled, answered;
+  w.script.behaviour[2] = [&](TSetupAction&) {
+    started.Set();
+    answered.Wait();
+  };
+  w.script.onCancel[2] = [&] { cancelled.Set(); };
+  w.session.setup->Run(false);
+  started.Wait();
+  w.session.setup->CancelWorker();
+  cancelled.Wait();
+  EXPECT_EQ(w.session.setup->State(), kSetupStateRunning);
+  answered.Set();
+  w.session.setup->StopWorker();  // only waits for the end here
+  EXPECT_EQ(w.script.executed, (std::vector<int>{1, 2}));
+  EXPECT_EQ(w.listener.heard.back(), (std::pair<int32_t, intptr_t>{kNotifyFinished, 1}));
+  EXPECT_EQ(w.session.setup->Errors().Strings(0), u"Setup was cancelled.");
+}
+
 }  // namespace
 }  // namespace setup

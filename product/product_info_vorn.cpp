@@ -64,6 +64,10 @@ void TProductInfoVORN::PopulateActions(const TSetupActionClassProc& proc) {
   for (const TVornPlanAction& action : VornActions(PlanInput())) proc(action.Class);
 }
 
+void TProductInfoVORN::PopulatePages(const TSetupPageKindProc& proc) {
+  for (const TSetupPageKind kind : VornPages(PlanInput())) proc(kind);
+}
+
 bool TProductInfoVORN::AddonsOffered() const {
   return !Session().HasOption(soAuto) && !Session().HasOption(soSilent) &&
          dux::SameText(Session().Resources().LanguageName(), u"Russian");

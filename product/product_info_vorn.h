@@ -39,6 +39,7 @@ class TProductInfoVORN : public TSetupProductInfo {
   // its "Integration" section into the session's settings.
   void LoadInstalled() override;
   void PopulateActions(const TSetupActionClassProc& proc) override;
+  void PopulatePages(const TSetupPageKindProc& proc) override;
 
   // Neither soAuto nor soSilent, and the chosen language is "Russian" (any case).
   bool AddonsOffered() const;

@@ -64,4 +64,13 @@ std::vector<TVornPlanAction> VornActions(const TVornPlanInput& input) {
   return chosen;
 }
 
+std::vector<TSetupPageKind> VornPages(const TVornPlanInput& input) {
+  using Kind = TSetupPageKind;
+  if (input.Uninstall) return {Kind::UninstallParams};
+  std::vector<TSetupPageKind> pages = {Kind::Welcome, Kind::License, Kind::Setup};
+  if (input.AddonsOffered) pages.push_back(Kind::Addons);
+  pages.insert(pages.end(), {Kind::Integration, Kind::ReadyToInstall});
+  return pages;
+}
+
 }  // namespace setup::vorn

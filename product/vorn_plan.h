@@ -1,13 +1,14 @@
 // What a VORN run does, as data: the actions of an installation and of an uninstallation in execution
-// order, each with the condition under which a run has it. The product information hands the chosen ones
-// to the worker; tests read the plan item by item without running anything. The wizard's page lists will
-// stand here too.
+// order, each with the condition under which a run has it, and the wizard pages that come before the progress
+// page. The product information hands the chosen ones to the worker and to the wizard; tests read the plan
+// item by item without running anything.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "core/setup_action.h"
+#include "core/setup_page_kind.h"
 
 namespace setup::vorn {
 
@@ -38,5 +39,8 @@ struct TVornPlanAction {
 
 // Every action of the mode that `input` calls for, in execution order.
 std::vector<TVornPlanAction> VornActions(const TVornPlanInput& input);
+
+// The wizard pages of the mode before its progress page, in page order.
+std::vector<TSetupPageKind> VornPages(const TVornPlanInput& input);
 
 }  // namespace setup::vorn

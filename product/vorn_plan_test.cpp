@@ -30,7 +30,9 @@ TEST(VornPlan, InstallationActionsFollowTheRun) {
     Names_ expected;
   };
   const Case cases[] = {
-      {"fresh", {}, {u"CloseApplications", u"Prepare", u"Extract", u"Config", u"Integrate", u"Shortcuts", u"UpdateShellCache"}},
+      {"fresh",
+       {},
+       {u"CloseApplications", u"Prepare", u"Extract", u"Config", u"Integrate", u"Shortcuts", u"UpdateShellCache"}},
       {"update", {.Update = true}, {u"CloseApplications", u"Prepare", u"Extract", u"Config", u"UpdateShellCache"}},
       {"portable",
        {.Portable = true},
@@ -42,7 +44,9 @@ TEST(VornPlan, InstallationActionsFollowTheRun) {
        {.AddonsOffered = true},
        {u"CloseApplications", u"Prepare", u"AddonsInstall", u"Extract", u"Config", u"Integrate", u"Shortcuts",
         u"UpdateShellCache"}},
-      {"Windows 8.1", {.WindowsMajor = 6}, {u"CloseApplications", u"Prepare", u"Extract", u"Config", u"Integrate", u"Shortcuts"}},
+      {"Windows 8.1",
+       {.WindowsMajor = 6},
+       {u"CloseApplications", u"Prepare", u"Extract", u"Config", u"Integrate", u"Shortcuts"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Names(c.input), c.expected) << c.what;
 }
@@ -52,6 +56,25 @@ TEST(VornPlan, UninstallationClosesVornThenUndoesTheIntegrationThenRemovesTheFil
     EXPECT_EQ(Names({.Uninstall = true, .Portable = portable}),
               (Names_{u"CloseApplications", u"UninstallIntegration", u"UninstallFiles"}));
   }
+}
+
+TEST(VornPlan, PagesBeforeTheProgressPage) {
+  using K = TSetupPageKind;
+  struct Case {
+    const char* what;
+    TVornPlanInput input;
+    std::vector<TSetupPageKind> expected;
+  };
+  const Case cases[] = {
+      {"installation", {}, {K::Welcome, K::License, K::Setup, K::Integration, K::ReadyToInstall}},
+      {"add-ons offered",
+       {.AddonsOffered = true},
+       {K::Welcome, K::License, K::Setup, K::Addons, K::Integration, K::ReadyToInstall}},
+      // The integration page stays in the list and steps itself out of an update or a portable copy.
+      {"update", {.Update = true}, {K::Welcome, K::License, K::Setup, K::Integration, K::ReadyToInstall}},
+      {"uninstallation", {.Uninstall = true, .AddonsOffered = true}, {K::UninstallParams}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VornPages(c.input), c.expected) << c.what;
 }
 
 }  // namespace

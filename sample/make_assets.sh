@@ -21,26 +21,27 @@ logo() { # colour size file [triangle-colour]
     -fill "${4:-white}" -draw "polygon 190,130 190,382 396,256" -resize "$2x$2" "$3"
 }
 
-# Header strip: 640 x 53 at 96 DPI; the wizard draws the page title right-aligned from x = 144.
-logo "$light_accent" 36 "$work/logo_light.png"
-logo "$dark_accent" 36 "$work/logo_dark.png"
+# Header strip: 640 x 53 at 96 DPI, drawn twice as large so that it stays sharp up to 192 DPI (the wizard
+# scales it down by averaging); the wizard draws the page title right-aligned from x = 144.
+logo "$light_accent" 72 "$work/logo_light.png"
+logo "$dark_accent" 72 "$work/logo_dark.png"
 out="$setup/header.png"
-png -size 53x640 gradient:'#FFFFFF-#FCEBD8' -rotate 90 \
-  "$work/logo_light.png" -geometry +12+8 -composite \
-  -font "$font" -pointsize 22 -fill '#3A3A3A' -annotate +56+35 'VORN'
+png -size 106x1280 gradient:'#FFFFFF-#FCEBD8' -rotate 90 \
+  "$work/logo_light.png" -geometry +24+16 -composite \
+  -font "$font" -pointsize 44 -fill '#3A3A3A' -annotate +112+70 'VORN'
 out="$setup/header_dark.png"
-png -size 53x640 gradient:'#262626-#3A2A1A' -rotate 90 \
-  "$work/logo_dark.png" -geometry +12+8 -composite \
-  -font "$font" -pointsize 22 -fill '#F0F0F0' -annotate +56+35 'VORN'
+png -size 106x1280 gradient:'#262626-#3A2A1A' -rotate 90 \
+  "$work/logo_dark.png" -geometry +24+16 -composite \
+  -font "$font" -pointsize 44 -fill '#F0F0F0' -annotate +112+70 'VORN'
 
-# Side picture of the full-screen pages: 188 x 435 at 96 DPI.
+# Side picture of the full-screen pages: 188 x 435 at 96 DPI, drawn at twice that size.
 side() { # top bottom mark-colour text-colour file triangle-colour
-  logo "$3" 96 "$work/side_logo.png" "$6"
+  logo "$3" 192 "$work/side_logo.png" "$6"
   out="$5"
-  png -size 188x435 gradient:"$1-$2" \
-    "$work/side_logo.png" -geometry +46+120 -composite \
-    -font "$font" -pointsize 34 -fill "$4" -gravity north -annotate +0+236 'VORN' \
-    -font DejaVu-Sans -pointsize 14 -annotate +0+280 'Media Player 5.40' -gravity northwest
+  png -size 376x870 gradient:"$1-$2" \
+    "$work/side_logo.png" -geometry +92+240 -composite \
+    -font "$font" -pointsize 68 -fill "$4" -gravity north -annotate +0+472 'VORN' \
+    -font DejaVu-Sans -pointsize 28 -annotate +0+560 'Media Player 5.40' -gravity northwest
 }
 side '#F3A852' '#C0661A' '#FFFFFF' '#FFFFFF' "$setup/wizard_light.png" "$light_accent"
 side '#5A3A1C' '#1E1E1E' "$dark_accent" '#F0F0F0' "$setup/wizard_dark.png" white

@@ -258,10 +258,11 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
 }
 
 TEST(SampleSetupFiles, WizardPicturesAndAddons) {
-  const std::pair<const char*, std::pair<uint32_t, uint32_t>> pictures[] = {{"header.png", {640, 53}},
-                                                                            {"header_dark.png", {640, 53}},
-                                                                            {"wizard_light.png", {188, 435}},
-                                                                            {"wizard_dark.png", {188, 435}}};
+  // Twice the size the wizard shows them at 96 DPI, so that they stay sharp up to 192 DPI.
+  const std::pair<const char*, std::pair<uint32_t, uint32_t>> pictures[] = {{"header.png", {1280, 106}},
+                                                                            {"header_dark.png", {1280, 106}},
+                                                                            {"wizard_light.png", {376, 870}},
+                                                                            {"wizard_dark.png", {376, 870}}};
   for (const auto& [name, size] : pictures) EXPECT_EQ(PngSize(ReadBytes(kSetup / name)), size) << name;
 
   dux::TDUXStringList addons;

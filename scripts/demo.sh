@@ -2,7 +2,9 @@
 # Demo: builds Setup.exe and, in a fresh Wine prefix under build/, installs VORN as a scripted installation
 # would (Setup.exe /AUTO /SILENT), shows what was installed (files, Uninstall.ini, the uninstall entry,
 # VORN.ini, the shortcuts and the file types, verbs and default-programs entry that Elevator.exe registered),
-# then uninstalls it silently (Uninstall.exe /AUTO /SILENT) and shows what is left. `scripts/demo.sh
+# then uninstalls it silently (Uninstall.exe /AUTO /SILENT) and shows what is left. Last, it installs VORN
+# again through the wizard, clicked through by the test driver as a user would, and saves every page as a
+# picture under build/win64/out/screens/demo/. `scripts/demo.sh
 # ini` adds the INI demo: ini_echo prints a UTF-16 LE INI file as the INI document reads it. Exits non-zero
 # when a step fails (with Setup.exe's exit code when the installation fails).
 set -euo pipefail
@@ -245,6 +247,61 @@ show_links
 ! vorn_links | grep -q . || failed+=("shortcut removal")
 echo "The registration (Elevator.exe /REG=U):"
 ! show_integration || failed+=("integration removal")
+
+echo
+echo "== The wizard: Setup.exe without switches, clicked through by vorndriver"
+screens=$root/$build/out/screens/demo
+rm -rf "$screens"
+mkdir -p "$screens"
+drive_wizard() {
+  local pid=$1
+  d() { wine "$driver" "$@" --pid "$pid" --timeout 60 >/dev/null; }
+  shot() {
+    d screenshot --class TWizardForm "$(printf 'Z:%s' "${screens//\//\\}/$1.png")" && echo "  page $1: $screens/$1.png"
+  }
+  page() { # waits until the page of that window class is on show
+    local i
+    for i in $(seq 1 150); do
+      wine "$driver" tree --class TWizardForm --pid "$pid" 2>/dev/null | tr -d '\r' |
+        grep -q "^  \"TSetupPage$1\" \"\" id 0\$" && return 0
+      sleep 0.2
+    done
+    return 1
+  }
+  d wait-window --class TSetupLanguageDialog &&
+    d select --class TSetupLanguageDialog --child ComboBoxEx32 --item English &&
+    d click --class TSetupLanguageDialog --button OK &&
+    page Welcome && shot 1_welcome && d click --class TWizardForm --button "Next >" &&
+    page License && shot 2_license &&
+    d click --class TWizardForm --button "I accept the terms of the License Agreement" &&
+    d click --class TWizardForm --button "Next >" &&
+    page ReadyToInstall && shot 3_ready && d click --class TWizardForm --button Install &&
+    page Finish && shot 4_finish &&
+    d click --class TWizardForm --button "Run VORN now" && d click --class TWizardForm --button Finish
+}
+out=$(mktemp)
+wine "$driver" run "\"$(printf 'Z:%s' "${root//\//\\}/${build//\//\\}/app/Setup.exe")\"" --wait --timeout 300 >"$out" 2>&1 &
+runner=$!
+pid=""
+for _ in $(seq 1 100); do
+  pid=$(head -n 1 "$out" | tr -d '\r')
+  [ -n "$pid" ] && break
+  sleep 0.1
+done
+if [ -n "$pid" ] && drive_wizard "$pid"; then
+  wait "$runner" || true
+  code=$(sed -n 2p "$out" | tr -d '\r')
+  echo "Setup.exe ended with exit code $code ($(exit_meaning "$code"))."
+  [ "$code" = 0 ] && [ -f "$dest/VORN.exe" ] || failed+=("wizard")
+  echo "The wizard's pages are in $screens/ (the end-to-end tests save more, in light and dark mode and at"
+  echo "144 DPI, under $build/out/screens/wizard/)."
+else
+  echo "demo: the wizard could not be driven: $(cat "$out")"
+  kill "$runner" 2>/dev/null || true
+  failed+=("wizard")
+fi
+rm -f "$out"
+wineserver -w
 
 if [ "${1:-}" = ini ]; then
   echo "== ini_echo: a UTF-16 LE INI file as the INI document reads it"

@@ -123,4 +123,17 @@ void TDUXImage::Draw(HDC dc, int x, int y, int width, int height) const {
   SelectObject(source.get(), old);
 }
 
+void TDUXImage::DrawOpaque(HDC dc, int x, int y, int width, int height) const {
+  TMemoryDC source;
+  if (!source.get()) return;
+  const HGDIOBJ old = SelectObject(source.get(), bitmap_.get());
+  const int oldMode = SetStretchBltMode(dc, HALFTONE);
+  POINT origin;
+  SetBrushOrgEx(dc, 0, 0, &origin);
+  StretchBlt(dc, x, y, width, height, source.get(), 0, 0, width_, height_, SRCCOPY);
+  SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+  SetStretchBltMode(dc, oldMode);
+  SelectObject(source.get(), old);
+}
+
 }  // namespace dux::win

@@ -31,6 +31,9 @@ class TDUXImage {
   uint32_t Pixel(int x, int y) const;
   // Draws the picture at (x, y), scaled to width x height (its own size when those are 0), with its alpha.
   void Draw(HDC dc, int x, int y, int width = 0, int height = 0) const;
+  // Draws an opaque picture scaled to width x height, averaging pixels rather than dropping them, so that a
+  // large picture stays sharp at every DPI.
+  void DrawOpaque(HDC dc, int x, int y, int width, int height) const;
 
  private:
   TDUXImage(UniqueHBitmap bitmap, const uint32_t* bits, int width, int height)

@@ -133,23 +133,23 @@ scenario_UninstallerRelaunchesFromTemp() {
   # The installed uninstaller shows no window of its own: it starts a copy from a new private temporary
   # folder with PATH naming its own folder, waits for it and ends with the copy's result. Without a valid
   # PATH the copy, running from the temporary folder, would end in "Cannot start the Uninstaller" instead
-  # of reaching the language step.
-  local folder="$prefix/drive_c/Program Files/VORN" text copy
+  # of reaching its wizard.
+  local folder="$prefix/drive_c/Program Files/VORN" copy
   mkdir -p "$folder"
   cp "$SETUP_EXE" "$folder/Uninstall.exe"
   cp "$UNINSTALL_DAT" "$folder/Uninstall.dat"
   start_setup "$folder/Uninstall.exe" /AUTO
-  # The copy is the first process's child: its box counts as the started program's.
-  text=$(answer_setup_box)
-  expect_text "$text" "no installation wizard"
+  # The copy is the first process's child: its wizard counts as the started program's. It removes the
+  # two files it lists and closes by itself.
+  drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "the copy showed no wizard"
   wait_exit
-  expect_code "$EXIT_CODE" 2
+  expect_code "$EXIT_CODE" 0
   timeout 60 wineserver -w || fail "processes of the prefix still run"
   copy=$(find "$prefix/drive_c/users" -path "*/Temp/Vorn*/Uninstall.exe" | head -n 1)
   [ -n "$copy" ] || fail "no copy of the uninstaller in a private temporary folder"
   [ -f "$(dirname "$copy")/Uninstall.dat" ] || fail "the copy has no Uninstall.dat beside it"
   [ ! -e "$(dirname "$copy")/Uninstall.result" ] || fail "the copy's result was left behind"
-  echo "ok: the uninstaller ran its copy from ${copy#"$prefix/"} and ended with the copy's code 2"
+  echo "ok: the uninstaller ran its copy from ${copy#"$prefix/"} and ended with the copy's code 0"
 }
 
 scenario_LanguageDialogAnswered() {
@@ -159,22 +159,23 @@ scenario_LanguageDialogAnswered() {
   screenshot language_dialog --class TSetupLanguageDialog
   drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item Deutsch || fail "no entry Deutsch"
   drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
-  text=$(answer_setup_box)
-  expect_text "$text" "no installation wizard" "/AUTO /SILENT"
+  # The wizard speaks the chosen language.
+  drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard"
+  drive tree --class TWizardForm | grep -qF '"Weiter >"' || fail "the wizard is not in German: $(drive tree --class TWizardForm)"
+  drive close --class TWizardForm
+  text=$(drive answer --caption "VORN Setup" --button OK --print-text --timeout 30) || fail "closing did not ask"
   wait_setup
   expect_code "$EXIT_CODE" 2
-  echo "ok: language dialog answered (screenshot $E2E_SCREENS/language_dialog.png), exit code 2"
+  echo "ok: language dialog answered (screenshot $E2E_SCREENS/language_dialog.png), a German wizard; closed before the work: exit code 2"
 }
 
 scenario_LanguageDialogSkippedWithAuto() {
-  # The dialog is modal: had it been shown, the box after it would never appear unanswered.
-  local text
+  # The dialog is modal: had it been shown, the wizard would never have appeared unanswered.
   start_setup "$SETUP_EXE" /AUTO
-  text=$(answer_setup_box)
-  expect_text "$text" "no installation wizard"
+  drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "no wizard"
   wait_setup
-  expect_code "$EXIT_CODE" 2
-  echo "ok: no language dialog with /AUTO, exit code 2"
+  expect_code "$EXIT_CODE" 0
+  echo "ok: no language dialog with /AUTO, the wizard installed and closed, exit code 0"
 }
 
 scenario_SilentFailureNeedsNobody() {

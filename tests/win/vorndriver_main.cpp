@@ -30,7 +30,12 @@ constexpr char kUsage[] =
     "  set-text WINDOW CHILD --value TEXT\n"
     "  select WINDOW CHILD (--item TEXT | --item-index N)\n"
     "  answer --caption TITLE [--class C] PROCESS (--button CAPTION | --id N) [--print-text]\n"
-    "  close WINDOW                   ask the window to close\n"
+    "  close WINDOW [--close-box]     ask the window to close; with --close-box, as its title bar's close\n"
+    "                                 box does (which the window may have disabled)\n"
+    "  key WINDOW --key escape|enter|tab\n"
+    "                                 press a key in the window (its focused control receives it)\n"
+    "  setting-change WINDOW --value AREA\n"
+    "                                 tell the window that a system setting changed (ImmersiveColorSet)\n"
     "  screenshot WINDOW OUT.png\n"
     "  wait-exit PID                  wait for a process to end, print its exit code\n"
     "  hold FILE --until MARKER       open FILE sharing nothing, print \"held\", keep it open until the file\n"
@@ -44,10 +49,10 @@ struct UsageError {
   std::string message;
 };
 
-const std::vector<String> kFlags = {u"--print-text", u"--any-process", u"--wait"};
+const std::vector<String> kFlags = {u"--print-text", u"--any-process", u"--wait", u"--close-box"};
 const std::vector<String> kValued = {u"--class",  u"--title",   u"--pid",    u"--timeout", u"--dir",  u"--wait-window",
                                      u"--child",  u"--index",   u"--id",     u"--value",   u"--item", u"--item-index",
-                                     u"--button", u"--caption", u"--expect", u"--until"};
+                                     u"--button", u"--caption", u"--expect", u"--until",   u"--key"};
 
 bool Among(const String& option, const std::vector<String>& list) {
   for (const String& known : list) {
@@ -282,8 +287,19 @@ int Dispatch(const Args& args) {
     SetEditText(Child(args, WaitWindow(args)), args.Get(u"--value"));
   } else if (command == u"select") {
     Select(args);
+  } else if (command == u"key") {
+    const String key = args.Get(u"--key");
+    const UINT vk = key == u"escape" ? VK_ESCAPE : key == u"enter" ? VK_RETURN : key == u"tab" ? VK_TAB : 0;
+    if (!vk) throw UsageError{"key needs --key escape, enter or tab"};
+    PressKey(WaitWindow(args), vk);
+  } else if (command == u"setting-change") {
+    if (!args.Has(u"--value")) throw UsageError{"setting-change needs --value AREA"};
+    SendSettingChange(WaitWindow(args), args.Get(u"--value"));
   } else if (command == u"close") {
-    SendClose(WaitWindow(args));
+    if (args.Has(u"--close-box"))
+      PressCloseBox(WaitWindow(args));
+    else
+      SendClose(WaitWindow(args));
   } else {
     throw UsageError{"unknown command \"" + dux::ToUtf8(command) + "\""};
   }

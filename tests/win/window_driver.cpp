@@ -265,6 +265,9 @@ String DescribeWindowTree(HWND window) {
     out += Format(u"%s  %s id %d", {indent, Describe(w), GetDlgCtrlID(w)});
     if (!IsWindowVisible(w)) out += u" hidden";
     if (!IsWindowEnabled(w)) out += u" disabled";
+    // Check boxes and radio buttons tell their state; other buttons answer unchecked.
+    if (dux::SameText(WindowClass(w), u"Button") && SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED)
+      out += u" checked";
   }
   return out;
 }
@@ -345,6 +348,32 @@ void SelectComboItem(HWND combo, StringView text) {
 void SendClose(HWND window) {
   // Not SendMessage: the window may ask first in a modal box.
   if (!SendNotifyMessageW(window, WM_CLOSE, 0, 0)) dux::win::RaiseLastOSError(u"WM_CLOSE");
+  Sync(window);
+}
+
+void PressKey(HWND window, UINT virtual_key) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof(gui);
+  HWND target = window;
+  if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui) && gui.hwndFocus) target = gui.hwndFocus;
+  // Posted, as the keyboard's messages are: the program's message loop sees them (and its dialog manager).
+  const UINT scan = MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC);
+  if (!PostMessageW(target, WM_KEYDOWN, virtual_key, LPARAM(1 | scan << 16)) ||
+      !PostMessageW(target, WM_KEYUP, virtual_key, LPARAM(1 | scan << 16 | 0xC0000000u)))
+    dux::win::RaiseLastOSError(u"PostMessage key");
+  Sync(window);
+}
+
+void SendSettingChange(HWND window, StringView area) {
+  const String text(area);
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(W(text)), SMTO_NORMAL, kReplyMs,
+                           &ignored))
+    dux::win::RaiseLastOSError(u"WM_SETTINGCHANGE");
+}
+
+void PressCloseBox(HWND window) {
+  if (!SendNotifyMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0)) dux::win::RaiseLastOSError(u"WM_SYSCOMMAND");
   Sync(window);
 }
 

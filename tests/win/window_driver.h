@@ -64,7 +64,8 @@ String WindowText(HWND window);
 DWORD WindowProcessId(HWND window);
 // `caption` without '&' accelerator marks ("&&" stays one '&').
 String StripAccelerators(StringView caption);
-// One line per descendant: indentation, class, control id, quoted text, and "hidden"/"disabled" marks.
+// One line per descendant: indentation, class, control id, quoted text, and "hidden", "disabled" and
+// "checked" marks.
 String DescribeWindowTree(HWND window);
 
 // Presses a button (BM_CLICK). Raises EDriverError when it is gone, hidden or disabled, as a user could not
@@ -83,6 +84,14 @@ void SelectComboItem(HWND combo, int index);
 void SelectComboItem(HWND combo, StringView text);
 // Asks a window to close (WM_CLOSE), as its close box would; does not wait for it to go.
 void SendClose(HWND window);
+// Presses a key (VK_ESCAPE, VK_RETURN...) as the keyboard delivers it: posted to the control that has the
+// focus in the window's thread (the window itself when none), so the program's dialog manager sees it.
+void PressKey(HWND window, UINT virtual_key);
+// Tells the window that a system setting changed, as Windows tells every top-level window (the colour mode:
+// "ImmersiveColorSet").
+void SendSettingChange(HWND window, StringView area);
+// Presses the title bar's close box (the system menu's Close command), which a window may have disabled.
+void PressCloseBox(HWND window);
 
 // The text a dialog shows the user: the texts of its visible static controls, one per line.
 String DialogText(HWND dialog);

@@ -1,0 +1,312 @@
+#!/usr/bin/env bash
+# End-to-end scenarios of the wizard: interactive runs of Setup.exe and its uninstaller, driven through
+# vorndriver as a user would click through them, with every page saved as a PNG for a person to look at.
+# Usage (ctest does it for every function named scenario_*):
+#   tests/wine/wine-run.sh bash tests/e2e/scenarios_wizard.sh SCENARIO
+set -euo pipefail
+
+scenario=${1:?usage: $(basename "$0") SCENARIO}
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+# The wizard's window and everything in it, one line per window.
+wizard_tree() { drive tree --class TWizardForm | tr -d '\r'; }
+
+# The pages in navigation order, and the one on show.
+wizard_pages() { wizard_tree | sed -n 's/^  "TSetupPage\([A-Za-z]*\)".*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
+current_page() { wizard_tree | sed -n 's/^  "TSetupPage\([A-Za-z]*\)".*/\1 &/p' | grep -v ' hidden$' | cut -d' ' -f1; }
+
+# wait_page NAME: waits until the page is the one on show.
+wait_page() {
+  local waited=0
+  until [ "$(current_page)" = "$1" ]; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ $waited -lt 300 ] || fail "the wizard shows \"$(current_page)\", not $1:"$'\n'"$(wizard_tree)"
+  done
+}
+
+# The line of a footer button or page control whose text is TEXT (marks: hidden, disabled, checked).
+control_line() { wizard_tree | grep -F "\"$1\"" | head -n 1; }
+expect_marks() { # TEXT MARK-EXPECTATIONS... ("disabled" or "!disabled")
+  local line
+  line=$(control_line "$1")
+  [ -n "$line" ] || fail "no control \"$1\":"$'\n'"$(wizard_tree)"
+  shift
+  for mark in "$@"; do
+    case $mark in
+      !*) [[ $line != *" ${mark#!}"* ]] || fail "\"$line\" is ${mark#!}" ;;
+      *) [[ $line == *" $mark"* ]] || fail "\"$line\" is not $mark" ;;
+    esac
+  done
+}
+
+click() { drive click --class TWizardForm --button "$1" --timeout 30 || fail "cannot press \"$1\":"$'\n'"$(wizard_tree)"; }
+shot() { screenshot "wizard/${SHOT_PREFIX:-}$1" --class TWizardForm; }
+
+start_wizard() {
+  start_setup "$@"
+  drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "no wizard window"
+}
+
+# The wizard of an English run: the language dialog is answered with English.
+start_english_wizard() {
+  start_setup "$@"
+  drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
+  drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item English || fail "no entry English"
+  drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
+  drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard window"
+}
+
+kAccept="I accept the terms of the License Agreement"
+
+# A VORN that does not answer: an installation waits in its first step, closing VORN, until thaw_vorn. So
+# the progress page stays long enough to be looked at, and a question asked while the work runs is asked
+# while it really runs.
+freeze_vorn() {
+  drv run "$(command_line "$VORN_EXE")" --wait-window TVORNMainForm --timeout 60 >/dev/null || fail "VORN.exe shows no window"
+  VORN_PID=$(own_process 'VORN\.exe') || fail "no VORN.exe process"
+  kill -STOP "$VORN_PID"
+}
+thaw_vorn() { kill -CONT "$VORN_PID"; }
+
+# wait_status TEXT: the progress page's status line begins with TEXT.
+wait_status() {
+  local waited=0
+  until wizard_tree | grep -qF "\"$1"; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ $waited -lt 300 ] || fail "the progress page never said \"$1\":"$'\n'"$(wizard_tree)"
+  done
+}
+
+# Welcome, licence (accepted), summary, progress (held while VORN does not answer), finish, each saved.
+walk_to_finish() {
+  wait_page Welcome
+  shot 1_welcome
+  click "Next >"
+  wait_page License
+  shot 2_license
+  click "$kAccept"
+  click "Next >"
+  wait_page ReadyToInstall
+  shot 3_ready
+  freeze_vorn
+  click Install
+  wait_page Install
+  wait_status "Closing running copies of VORN"
+  shot 4_progress
+  thaw_vorn
+  wait_page Finish
+  shot 5_finish
+}
+
+# A whole English installation saved page by page; the finish page's "Run VORN now" is unticked.
+walk_through() {
+  start_english_wizard "$SETUP_EXE"
+  walk_to_finish
+  click "Run VORN now"
+  expect_marks "Run VORN now" '!checked'
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  ! drv wait-window --class TVORNMainForm --any-process --timeout 0 >/dev/null 2>&1 || fail "VORN was started although unticked"
+}
+
+scenario_WizardInstallsAndStartsVorn() {
+  start_english_wizard "$SETUP_EXE"
+  [ "$(wizard_pages)" = "Welcome License ReadyToInstall Install Finish" ] ||
+    fail "pages of an interactive installation: $(wizard_pages)"
+  walk_to_finish
+  expect_marks "Run VORN now" checked '!hidden'
+  expect_marks "Finish" '!disabled'
+  click Finish
+  # Started through the spawn service, as the desktop user: not a child of Setup.exe.
+  drv wait-window --class TVORNMainForm --any-process --timeout 60 >/dev/null || fail "VORN was not started from the finish page"
+  drv close --class TVORNMainForm --any-process
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  echo "ok: welcome, licence, summary, progress, finish; VORN started; exit code 0 (screens in $E2E_SCREENS/wizard)"
+}
+
+scenario_WizardWalkThroughDark() {
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
+    /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "cannot choose the dark mode"
+  SHOT_PREFIX=dark_ walk_through
+  echo "ok: the dark walk-through installed (screens in $E2E_SCREENS/wizard/dark_*)"
+}
+
+scenario_WizardWalkThroughAt144Dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+    fail "cannot set 144 DPI"
+  SHOT_PREFIX=dpi144_ walk_through
+  local size
+  size=$(identify -format '%w' "$E2E_SCREENS/wizard/dpi144_1_welcome.png" 2>/dev/null) || size=0
+  [ "$size" -ge 960 ] || fail "the window is $size pixels wide at 144 DPI, not 960 and its frame"
+  echo "ok: the walk-through at 144 DPI installed (screens in $E2E_SCREENS/wizard/dpi144_*)"
+}
+
+scenario_WizardLicenceGate() {
+  start_english_wizard "$SETUP_EXE"
+  wait_page Welcome
+  expect_marks "Next >" '!disabled'
+  [[ $(control_line "< Back") == *" hidden" ]] || fail "Back is offered on the first page"
+  click "Next >"
+  wait_page License
+  expect_marks "Next >" disabled
+  [[ $(control_line "< Back") == *" hidden" ]] || fail "Back is offered on the licence page"
+  click "$kAccept"
+  expect_marks "Next >" '!disabled'
+  click "$kAccept"
+  expect_marks "Next >" disabled
+  click "$kAccept"
+  click "Next >"
+  wait_page ReadyToInstall
+  click "< Back"
+  wait_page License
+  expect_marks "$kAccept" checked
+  expect_marks "Next >" '!disabled'
+  # Nothing began: closing asks, and OK ends the run before any work.
+  drive close --class TWizardForm
+  drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask"
+  wait_setup
+  expect_code "$EXIT_CODE" 2
+  [ ! -e "$kDefaultFolder" ] || fail "something was installed"
+  echo "ok: Next only with the licence accepted, Back keeps it; closed before the work with exit code 2"
+}
+
+scenario_WizardAutoShowsProgressAndFinishOnly() {
+  start_wizard "$SETUP_EXE" /AUTO
+  [ "$(wizard_pages)" = "Install Finish" ] || fail "pages of /AUTO: $(wizard_pages)"
+  # Without errors the window closes by itself.
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  echo "ok: /AUTO showed the progress and finish pages only and closed by itself, exit code 0"
+}
+
+scenario_WizardUninstalls() {
+  install_silently /AUTO /SILENT
+  start_english_wizard "$kDefaultFolder/Uninstall.exe"
+  [ "$(wizard_pages)" = "Uninstall UninstallFinish" ] || fail "pages of an uninstallation: $(wizard_pages)"
+  wait_page UninstallFinish
+  SHOT_PREFIX=uninstall_ shot finish
+  expect_marks "Finish" '!disabled'
+  [ -z "$(control_line "Run VORN now")" ] || fail "the uninstall finish page offers to run VORN"
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  [ ! -e "$kDefaultFolder/VORN.exe" ] || fail "VORN.exe is still there"
+  check_no_uninstall_entry
+  echo "ok: the uninstaller's wizard ran its progress and finish pages and removed VORN, exit code 0"
+}
+
+scenario_WizardAutoUninstallShowsProgressAndFinishOnly() {
+  install_silently /AUTO /SILENT
+  start_wizard "$kDefaultFolder/Uninstall.exe" /AUTO
+  [ "$(wizard_pages)" = "Uninstall UninstallFinish" ] || fail "pages of an /AUTO uninstallation: $(wizard_pages)"
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  check_no_uninstall_entry
+  echo "ok: /AUTO uninstalled with its progress and finish pages, exit code 0"
+}
+
+scenario_WizardShowsTheErrors() {
+  # An installed copy with a file in use: its backup fails, and so does the run.
+  install_silently /AUTO /SILENT
+  hold "$kDefaultFolder/History.txt"
+  start_english_wizard "$SETUP_EXE"
+  wait_page Welcome
+  click "Next >"
+  click "$kAccept"
+  click "Next >"
+  wait_page ReadyToInstall
+  click Install
+  wait_page Finish
+  SHOT_PREFIX=error_ shot finish
+  expect_marks "Installation failed" '!hidden'
+  wizard_tree | grep -A1 '"Edit" "An error' | grep -qF 'History.txt' || fail "the memo does not list the error:"$'\n'"$(wizard_tree)"
+  [ -z "$(control_line "Run VORN now")" ] || expect_marks "Run VORN now" hidden
+  # The heading is red: pure red pixels in the picture.
+  local red
+  red=$(convert "$E2E_SCREENS/wizard/error_finish.png" -fill black +opaque '#FF0000' -fill white -opaque '#FF0000' \
+    -format '%[fx:mean*w*h]' info:)
+  [ "${red%.*}" -gt 50 ] || fail "the heading is not red ($red red pixels)"
+  # The work is done: the close box does nothing, the user leaves through Finish.
+  drive close --class TWizardForm --close-box
+  sleep 1
+  drive wait-window --class TWizardForm --timeout 1 >/dev/null || fail "the close box closed the finished wizard"
+  click Finish
+  wait_exit
+  release
+  settle
+  expect_code "$EXIT_CODE" 4
+  echo "ok: the failed run showed a red heading and the error in the memo, the close box was off, exit code 4"
+}
+
+scenario_WizardCloseQuestion() {
+  freeze_vorn
+  start_wizard "$SETUP_EXE" /AUTO
+  wait_page Install
+  wait_status "Closing running copies of VORN"
+  # Cancel changes nothing: the work goes on.
+  drive close --class TWizardForm
+  drive wait-window --class '#32770' --title "VORN Setup" --timeout 30 >/dev/null || fail "closing did not ask"
+  screenshot wizard/close_question --class '#32770' --title "VORN Setup"
+  local text
+  text=$(drive answer --caption "VORN Setup" --button Cancel --print-text --timeout 30) || fail "no Cancel"
+  expect_text "$text" "Are you sure you want to cancel VORN Setup?"
+  sleep 1
+  [ "$(current_page)" = Install ] || fail "Cancel left the progress page"
+  drive close --class TWizardForm
+  drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask again"
+  thaw_vorn
+  # The work stops at the next step; the finish page says that the user cancelled.
+  wait_page Finish
+  shot cancelled_finish
+  wizard_tree | grep -qF "The operation was cancelled by the user." || fail "no cancellation on the finish page"
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 5
+  [ ! -e "$kDefaultFolder/VORN.exe" ] || fail "the cancelled run went on to unpack the files"
+  echo "ok: Cancel kept the run going; OK stopped it at the next step, the finish page said so, exit code 5"
+}
+
+# pixel_at FILE X Y: the colour of one pixel of a picture as "R,G,B".
+pixel_at() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+
+scenario_WizardKeysAndColourModeAtRunTime() {
+  start_english_wizard "$SETUP_EXE"
+  wait_page Welcome
+  # Escape never closes and asks nothing; Enter presses the default button, Next.
+  drive key --class TWizardForm --key escape
+  sleep 1
+  ! drive wait-window --class '#32770' --timeout 0 >/dev/null 2>&1 || fail "Escape asked to close"
+  [ "$(current_page)" = Welcome ] || fail "Escape left the welcome page"
+  drive key --class TWizardForm --key enter
+  wait_page License
+  # Next is disabled until the licence is accepted: Enter does nothing.
+  drive key --class TWizardForm --key enter
+  sleep 1
+  [ "$(current_page)" = License ] || fail "Enter passed the licence without its acceptance"
+
+  # The user switches Windows to dark: the open wizard follows at once.
+  shot colour_before
+  [ "$(pixel_at "$E2E_SCREENS/wizard/colour_before.png" 14 300)" = "255,255,255" ] || fail "the light page is not white"
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
+    /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "cannot choose the dark mode"
+  drive setting-change --class TWizardForm --value ImmersiveColorSet
+  shot colour_after
+  [ "$(pixel_at "$E2E_SCREENS/wizard/colour_after.png" 14 300)" = "38,38,38" ] ||
+    fail "the page did not turn dark: $(pixel_at "$E2E_SCREENS/wizard/colour_after.png" 14 300)"
+  drive close --class TWizardForm
+  drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask"
+  wait_setup
+  expect_code "$EXIT_CODE" 2
+  echo "ok: Escape ignored, Enter pressed Next (not past the licence gate); the wizard turned dark at run time"
+}
+
+declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
+"scenario_$scenario"
