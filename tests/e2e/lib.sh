@@ -324,7 +324,8 @@ release() {
 own_process() {
   local pid
   for pid in $(pgrep -f "$1"); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$pid" && return 0
+    # The process may be gone already: the error of opening its environment is not shown.
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$prefix" && echo "$pid" && return 0
   done
   return 1
 }

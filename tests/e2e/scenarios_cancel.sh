@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# End-to-end scenarios of a user who cancels: the wizard is closed while the work runs and the question is
+# answered with OK. The work stops at the next step, the finish page says so, the run ends with exit code 5,
+# nothing of the user's is lost, and the same command run again succeeds.
+# Usage (ctest does it for every function named scenario_*):
+#   tests/wine/wine-run.sh bash tests/e2e/scenarios_cancel.sh SCENARIO
+set -euo pipefail
+
+scenario=${1:?usage: $(basename "$0") SCENARIO}
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+wizard_tree() { drive tree --class TWizardForm | tr -d '\r'; }
+current_page() { wizard_tree | sed -n 's/^  "TSetupPage\([A-Za-z]*\)".*/\1 &/p' | grep -v ' hidden$' | cut -d' ' -f1; }
+
+# until_true WHAT COMMAND...: waits up to a minute for COMMAND to succeed.
+until_true() {
+  local what=$1 waited=0
+  shift
+  until "$@"; do
+    sleep 0.2
+    waited=$((waited + 1))
+    if [ $waited -ge 300 ]; then
+      screenshot "cancel/$scenario" --class TWizardForm || true
+      fail "never: $what"$'\n'"$(wizard_tree)"
+    fi
+  done
+}
+on_page() { [ "$(current_page)" = "$1" ]; }
+says() { wizard_tree | grep -qF "\"$1"; }
+
+# A VORN that does not answer holds the work in its first step, closing VORN, until it is thawed.
+freeze_vorn() {
+  drv run "$(command_line "$VORN_EXE")" --wait-window TVORNMainForm --timeout 60 >/dev/null || fail "VORN.exe shows no window"
+  VORN_PID=$(own_process 'VORN\.exe') || fail "no VORN.exe process"
+  kill -STOP "$VORN_PID"
+}
+
+# cancel_run FINISH_PAGE PROGRAM ARGUMENTS...: starts the wizard with /AUTO (progress and finish only), cancels while
+# VORN is being closed, and checks the finish page and the exit code.
+cancel_run() {
+  local finish=$1
+  shift
+  freeze_vorn
+  start_setup "$@"
+  drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "no wizard window"
+  until_true "the progress page closes VORN" says "Closing running copies of VORN"
+  drive close --class TWizardForm
+  drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask"
+  kill -CONT "$VORN_PID"
+  until_true "the finish page" on_page "$finish"
+  says "The operation was cancelled by the user." || fail "the finish page does not say that the user cancelled"
+  drive click --class TWizardForm --button Finish --timeout 30 || fail "no Finish button"
+  wait_exit
+  settle
+  expect_code "$EXIT_CODE" 5
+}
+
+scenario_CancelledUpdateChangesNothing() {
+  install_silently /AUTO /SILENT
+  mkdir -p "$kDefaultFolder/Plugins/Mine"
+  printf 'my plug-in' >"$kDefaultFolder/Plugins/Mine/mine.dll"
+  local before
+  before=$(cd "$kDefaultFolder" && find . -type f -exec md5sum {} + | sort)
+  cancel_run Finish "$SETUP_EXE" /AUTO
+  [ "$(cd "$kDefaultFolder" && find . -type f -exec md5sum {} + | sort)" = "$before" ] ||
+    fail "the cancelled update changed the installation"
+  check_uninstall_entry 'C:\Program Files\VORN'
+
+  install_silently /AUTO /SILENT
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  [ "$(cat "$kDefaultFolder/Plugins/Mine/mine.dll")" = "my plug-in" ] || fail "the user's plug-in was lost"
+  echo "ok: an update cancelled in its first step: exit code 5, the old copy untouched; the rerun updated it"
+}
+
+scenario_CancelledUninstallationRemovesNothing() {
+  install_silently /AUTO /SILENT
+  cancel_run UninstallFinish "$kDefaultFolder/Uninstall.exe" /AUTO
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+
+  run_silent 0 "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
+  [ ! -e "$kDefaultFolder/VORN.exe" ] || fail "the rerun did not uninstall"
+  check_no_uninstall_entry
+  echo "ok: an uninstallation cancelled in its first step: exit code 5 through the copy, nothing removed; the rerun uninstalled"
+}
+
+declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
+"scenario_$scenario"
