@@ -52,7 +52,8 @@ TWizardForm::TWizardForm(TSetup& setup) : setup_(setup) {
 
 TWizardForm::~TWizardForm() {
   if (listening_) {
-    setup_.RunPostInstallActions();
+    // What the finish page selected, once the work is done (a window closed before it starts nothing).
+    if (setup_.State() == kSetupStateFinished) setup_.RunPostInstallActions();
     setup_.RemoveListener(this);
   }
   current_ = nullptr;
@@ -243,7 +244,7 @@ int RunWizard(TSetup& setup) {
   {
     TWizardForm form(setup);
     form.Show();
-    TDUXApplication::Instance().Run();
+    TDUXApplication::Instance().Run(form);
     cancelled = form.Cancelled();
   }
   if (setup.State() != kSetupStateFinished) return kExitDeclined;

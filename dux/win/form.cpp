@@ -106,9 +106,14 @@ void TDUXApplication::AddForm(TDUXForm* form) { forms_.push_back(form); }
 
 void TDUXApplication::RemoveForm(TDUXForm* form) { std::erase(forms_, form); }
 
-int TDUXApplication::Run() {
+void TDUXApplication::Run(const TDUXForm& mainForm) {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  while (mainForm.Handle() && !failure_) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(int(msg.wParam));  // for whoever runs the loop outside ours
+      break;
+    }
     const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     const bool ours =
         root && std::any_of(forms_.begin(), forms_.end(), [root](TDUXForm* f) { return f->Handle() == root; });
@@ -117,12 +122,11 @@ int TDUXApplication::Run() {
     DispatchMessageW(&msg);
   }
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  return int(msg.wParam);
 }
 
 void TDUXApplication::Fail(std::exception_ptr error) {
   if (!failure_) failure_ = std::move(error);
-  PostQuitMessage(1);
+  PostMessageW(nullptr, WM_NULL, 0, 0);  // wakes the loop, which then ends
 }
 
 // --- TDUXWindow
@@ -358,8 +362,9 @@ LRESULT TDUXForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (CloseQuery()) DestroyWindow(Handle());
       return 0;
     case WM_DESTROY:
+      // No WM_QUIT: a window that failed while it was built is destroyed before any loop runs, and a quit
+      // message would close the error box that follows at once.
       TDUXApplication::Instance().RemoveForm(this);
-      PostQuitMessage(0);
       return 0;
     case DM_GETDEFID: return defaultId_ ? MAKELRESULT(defaultId_, DC_HASDEFID) : 0;
     case WM_COMMAND:

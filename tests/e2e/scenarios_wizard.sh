@@ -274,6 +274,12 @@ scenario_WizardCloseQuestion() {
   echo "ok: Cancel kept the run going; OK stopped it at the next step, the finish page said so, exit code 5"
 }
 
+scenario_WizardWithoutItsPictureEndsInTheBox() {
+  # The window cannot be built: the box of the start-up says why and waits for the user, exit code 1.
+  expect_box 1 'Cannot locate "header.png" file in setup archive' "Exception class: EInstallerInstallError" -- \
+    "$SETUP_WITHOUT_HEADER_EXE" /AUTO
+}
+
 # pixel_at FILE X Y: the colour of one pixel of a picture as "R,G,B".
 pixel_at() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 
