@@ -17,8 +17,6 @@ F User32Function(const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 
-RECT ToRect(const TDUXRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
 }  // namespace
 
 UINT WindowDpi(HWND window) {
@@ -363,8 +361,10 @@ LRESULT TDUXForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       // No WM_QUIT: a window that failed while it was built is destroyed before any loop runs, and a quit
-      // message would close the error box that follows at once.
+      // message would close the error box that follows at once. A window destroyed while a message sent
+      // from another thread was handled inside GetMessage would leave the loop waiting: wake it.
       TDUXApplication::Instance().RemoveForm(this);
+      PostMessageW(nullptr, WM_NULL, 0, 0);
       return 0;
     case DM_GETDEFID: return defaultId_ ? MAKELRESULT(defaultId_, DC_HASDEFID) : 0;
     case WM_COMMAND:

@@ -13,7 +13,7 @@ namespace {
 struct TDialogState {
   String text;
   String caption;
-  UINT style;
+  UINT style = 0;
   int dpi = 96;
   UniqueHFont font;
   HICON icon = nullptr;
@@ -158,7 +158,10 @@ int TDUXMessageDialog::Show(HWND owner, StringView text, StringView caption, UIN
   } tmpl{};
   tmpl.dialog.style = DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
   tmpl.dialog.dwExtendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  TDialogState state{String(text), String(caption), style};
+  TDialogState state;
+  state.text = String(text);
+  state.caption = String(caption);
+  state.style = style;
   const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &tmpl.dialog, owner, &DialogProc,
                                                  reinterpret_cast<LPARAM>(&state));
   if (answer <= 0) RaiseLastOSError(u"DialogBoxIndirectParam");
