@@ -67,7 +67,7 @@ void Layout(HWND dialog, TDialogState& state) {
   SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.get()), FALSE);
   const HDC dc = GetDC(dialog);
   const HGDIOBJ old = SelectObject(dc, state.font.get());
-  RECT measure{0, 0, s(320), 0};
+  RECT measure{0, 0, s(420), 0};
   DrawTextW(dc, W(state.text), -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(dialog, dc);

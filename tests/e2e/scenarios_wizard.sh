@@ -205,8 +205,15 @@ scenario_WizardCloseQuestion() {
 
 scenario_WizardWithoutItsPictureEndsInTheBox() {
   # The window cannot be built: the box of the start-up says why and waits for the user, exit code 1.
-  expect_box 1 'Cannot locate "header.png" file in setup archive' "Exception class: EInstallerInstallError" -- \
-    "$SETUP_WITHOUT_HEADER_EXE" /AUTO
+  local text
+  start_setup "$SETUP_WITHOUT_HEADER_EXE" /AUTO
+  drive wait-window --class '#32770' --title Setup --timeout 120 >/dev/null || fail "no \"Setup\" box"
+  screenshot wizard/setup_box --class '#32770' --title Setup
+  text=$(answer_setup_box)
+  expect_text "$text" 'Cannot locate "header.png" file in setup archive' "Exception class: EInstallerInstallError"
+  wait_setup
+  expect_code "$EXIT_CODE" 1
+  echo "ok: no wizard without its picture: the box said why, exit code 1"
 }
 
 # pixel_at FILE X Y: the colour of one pixel of a picture as "R,G,B".
