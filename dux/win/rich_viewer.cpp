@@ -129,8 +129,11 @@ void TDUXRichViewer::Place(const RECT& rect, int dpi) {
   }
   SetWindowPos(Handle(), nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  const int margin = ScaleToDpi(4, dpi);
-  SendMessageW(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+  // Text a little away from the frame: the formatting rectangle, which the rich-edit control honours.
+  RECT text;
+  GetClientRect(Handle(), &text);
+  InflateRect(&text, -ScaleToDpi(4, dpi), -ScaleToDpi(2, dpi));
+  SendMessageW(Handle(), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&text));
 }
 
 bool TDUXRichViewer::OnNotify(const NMHDR& header, LRESULT& result) {
