@@ -78,6 +78,9 @@ void TWizardForm::LoadTexts() {
   back_->SetCaption(texts.GetText(u"Common", u"bBack"));
   next_->SetCaption(texts.GetText(u"Common", u"bNext"));
   verInfo_->SetCaption(setup_.ProductInfo().GetFullVersion());
+  // The in-house dialogs speak the chosen language from here on (the close question among them).
+  dux::win::TDUXMessageDialog::SetButtonCaptions(texts.GetText(u"Common", u"lOk"),
+                                                 texts.GetText(u"Common", u"lCancel"));
 }
 
 void TWizardForm::NextClick() {

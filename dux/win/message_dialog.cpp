@@ -20,6 +20,16 @@ struct TDialogState {
   std::vector<HWND> buttons;
 };
 
+String& OkCaption() {
+  static String caption = u"OK";
+  return caption;
+}
+
+String& CancelCaption() {
+  static String caption = u"Cancel";
+  return caption;
+}
+
 constexpr int kTextId = 100;
 constexpr int kIconId = 101;
 
@@ -113,9 +123,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       if (state->icon)
         SendMessageW(AddChild(dialog, L"STATIC", L"", SS_ICON, kIconId), STM_SETICON, WPARAM(state->icon), 0);
       AddChild(dialog, L"STATIC", W(state->text), SS_LEFT | SS_NOPREFIX, kTextId);
-      state->buttons.push_back(AddChild(dialog, L"BUTTON", L"OK", WS_TABSTOP | BS_OWNERDRAW, IDOK));
+      state->buttons.push_back(AddChild(dialog, L"BUTTON", W(OkCaption()), WS_TABSTOP | BS_OWNERDRAW, IDOK));
       if ((state->style & MB_TYPEMASK) == MB_OKCANCEL)
-        state->buttons.push_back(AddChild(dialog, L"BUTTON", L"Cancel", WS_TABSTOP | BS_OWNERDRAW, IDCANCEL));
+        state->buttons.push_back(AddChild(dialog, L"BUTTON", W(CancelCaption()), WS_TABSTOP | BS_OWNERDRAW, IDCANCEL));
       Layout(dialog, *state);
       const int defaultId = (state->style & MB_DEFBUTTON2) && state->buttons.size() > 1 ? IDCANCEL : IDOK;
       SendMessageW(dialog, DM_SETDEFID, defaultId, 0);
@@ -149,6 +159,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 }  // namespace
+
+void TDUXMessageDialog::SetButtonCaptions(StringView ok, StringView cancel) {
+  if (!ok.empty()) OkCaption() = String(ok);
+  if (!cancel.empty()) CancelCaption() = String(cancel);
+}
 
 int TDUXMessageDialog::Show(HWND owner, StringView text, StringView caption, UINT style) {
   // An empty template: the controls are made at WM_INITDIALOG and sized for the text.
