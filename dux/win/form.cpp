@@ -315,7 +315,7 @@ TDUXForm::~TDUXForm() { TDUXApplication::Instance().RemoveForm(this); }
 void TDUXForm::CreateForm(const wchar_t* className, StringView caption, int clientWidth, int clientHeight) {
   clientWidth_ = clientWidth;
   clientHeight_ = clientHeight;
-  CreateHandle(className, kFormStyle, kFormExStyle, nullptr, RECT{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0}, caption);
+  CreateHandle(className, kFormStyle, kFormExStyle, nullptr, RECT{0, 0, clientWidth, clientHeight}, caption);
   TDUXApplication::Instance().AddForm(this);
   Resize();
   RECT r;
@@ -331,12 +331,14 @@ void TDUXForm::CreateForm(const wchar_t* className, StringView caption, int clie
 }
 
 void TDUXForm::Resize() {
-  RECT frame{0, 0, Scale(clientWidth_), Scale(clientHeight_)};
-  using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const auto adjustForDpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
-  if (!(adjustForDpi && adjustForDpi(&frame, kFormStyle, FALSE, kFormExStyle, UINT(Dpi()))))
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+  // The frame as it is, not as the metrics of the new DPI say: a per-monitor window's title bar keeps its
+  // size on another monitor (and under Wine it never scales).
+  RECT window, client;
+  GetWindowRect(Handle(), &window);
+  GetClientRect(Handle(), &client);
+  const int frameWidth = window.right - window.left - client.right;
+  const int frameHeight = window.bottom - window.top - client.bottom;
+  SetWindowPos(Handle(), nullptr, 0, 0, Scale(clientWidth_) + frameWidth, Scale(clientHeight_) + frameHeight,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
