@@ -10,13 +10,15 @@
 #include "core/win/setup_resources_win.h"
 #include "dux/file_system.h"
 #include "dux/stack_trace.h"
+#include "dux/win/message_dialog.h"
 #include "dux/win/os_error.h"
 #include "ui/wizard_form_win.h"
 
 namespace setup::app {
 namespace {
 
-// Closes the message boxes of this thread: the timer fires inside the box's own modal loop.
+// Closes the message boxes of this thread (dialogs of the system's dialog class): the timer fires inside the
+// box's own modal loop.
 void CALLBACK CloseOwnBoxes(HWND, UINT, UINT_PTR, DWORD) {
   EnumThreadWindows(
       GetCurrentThreadId(),
@@ -31,7 +33,7 @@ void CALLBACK CloseOwnBoxes(HWND, UINT, UINT_PTR, DWORD) {
 
 void ShowMessageBox(const String& text, const String& caption, uint32_t style, uint32_t closeAfterSeconds) {
   const UINT_PTR timer = closeAfterSeconds ? SetTimer(nullptr, 0, closeAfterSeconds * 1000, &CloseOwnBoxes) : 0;
-  MessageBoxW(nullptr, dux::win::W(text), dux::win::W(caption), style);
+  dux::win::TDUXMessageDialog::Show(nullptr, text, caption, style);
   if (timer) KillTimer(nullptr, timer);
 }
 

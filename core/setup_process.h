@@ -68,8 +68,7 @@ String CreatePrivateTempFolder();
 
 // Copies the running uninstaller and its data file into a new private temporary folder, makes that the
 // current directory, starts the copy with PATH set to the installed folder, waits for it (serving sent
-// messages) and returns the result the copy handed over; kExitFailed when it handed over none (it died,
-// or a handler of SetShellOpenHandler stood in for the shell).
+// messages) and returns the result the copy handed over; kExitFailed when it handed over none (it died).
 int RelaunchUninstallerFromTemp(const String& arguments);
 
 // The uninstaller's copy hands its exit code to the process that started it through a file in its own

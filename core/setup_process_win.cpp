@@ -144,11 +144,6 @@ int RelaunchUninstallerFromTemp(const String& arguments) {
   ScheduleDeletionAtRestart(folder);
   SetCurrentDirectoryW(W(folder));
   const String parameters = UninstallerParameters(dux::FolderPart(module), arguments);
-  // A test's stand-in for the shell starts nothing, so there is nothing to wait for.
-  if (ShellHandler()) {
-    if (!ShellHandler()(copy, parameters)) dux::win::RaiseLastOSError(copy);
-    return TakeUninstallerResult(folder);
-  }
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;

@@ -39,7 +39,7 @@ constexpr TDUXSkin kDark = {
     .Accent = 0xAC671C,
     .Link = 0x5EA8FF,
     .Error = 0xFF5A5A,
-    .Track = 0x2A2A2A,
+    .Track = 0x404040,  // lighter than the wizard's strip: an empty bar must still show on the page
 };
 
 }  // namespace

@@ -52,7 +52,8 @@ TWizardForm::TWizardForm(TSetup& setup) : setup_(setup) {
 
 TWizardForm::~TWizardForm() {
   if (listening_) {
-    setup_.RunPostInstallActions();
+    // What the finish page selected, once the work is done (a window closed before it starts nothing).
+    if (setup_.State() == kSetupStateFinished) setup_.RunPostInstallActions();
     setup_.RemoveListener(this);
   }
   current_ = nullptr;
@@ -77,6 +78,9 @@ void TWizardForm::LoadTexts() {
   back_->SetCaption(texts.GetText(u"Common", u"bBack"));
   next_->SetCaption(texts.GetText(u"Common", u"bNext"));
   verInfo_->SetCaption(setup_.ProductInfo().GetFullVersion());
+  // The in-house dialogs speak the chosen language from here on (the close question among them).
+  dux::win::TDUXMessageDialog::SetButtonCaptions(texts.GetText(u"Common", u"lOk"),
+                                                 texts.GetText(u"Common", u"lCancel"));
 }
 
 void TWizardForm::NextClick() {
@@ -243,7 +247,7 @@ int RunWizard(TSetup& setup) {
   {
     TWizardForm form(setup);
     form.Show();
-    TDUXApplication::Instance().Run();
+    TDUXApplication::Instance().Run(form);
     cancelled = form.Cancelled();
   }
   if (setup.State() != kSetupStateFinished) return kExitDeclined;

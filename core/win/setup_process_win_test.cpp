@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/exit_codes.h"
 #include "core/setup_file_helpers.h"
 #include "core/setup_process.h"
 #include "core/win/process_peer.h"
@@ -28,6 +29,22 @@ std::string ReadFile(const String& path) {
   std::ifstream in(std::filesystem::path(std::wstring(W(path))), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+String ThisProgram() {
+  wchar_t path[MAX_PATH];
+  return dux::win::FromW(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+}
+
+// Started as the uninstaller's copy by the relaunch test below (the relaunch starts a copy of the running
+// program with PATH): the copy records how it was started and hands a result over, instead of running every
+// test again.
+const bool kRunsAsUninstallerCopy = [] {
+  const String line = dux::win::FromW(GetCommandLineW());
+  if (line.find(u"/PATH=") == String::npos) return false;
+  WriteFile(dux::FolderPart(ThisProgram()) + u"arguments.txt", dux::ToUtf8(line));
+  HandOverUninstallerResult(kExitCancelled);
+  ExitProcess(0);
+}();
 
 // A private folder for one test, removed with everything in it afterwards.
 class ScratchFolder {
@@ -132,39 +149,33 @@ TEST(SetupProcessWin, KnowsWhenItIsTheUninstallerInTheTemporaryFolder) {
   EXPECT_EQ(code, 3u);
 }
 
-TEST(SetupProcessWin, UninstallerRelaunchCopiesBothFilesIntoANewPrivateFolder) {
+TEST(SetupProcessWin, UninstallerRelaunchCopiesBothFilesIntoANewPrivateFolderAndEndsWithTheCopysResult) {
+  ASSERT_FALSE(kRunsAsUninstallerCopy);
   const String program = test::TestProgram();
   const String data = dux::ChangeFileExt(program, u".dat");
   WriteFile(data, "uninstall data");
-  std::vector<std::pair<String, String>> opened;
-  SetShellOpenHandler([&](const String& f, const String& p) {
-    opened.emplace_back(f, p);
-    return true;
-  });
   const String before = [] {
     wchar_t dir[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, dir);
     return dux::win::FromW(dir);
   }();
-  RelaunchUninstallerFromTemp(u"/AUTO");
-  SetShellOpenHandler({});
+  const int result = RelaunchUninstallerFromTemp(u"/AUTO");
   dux::RemoveFile(data);
   wchar_t now[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, now);
   SetCurrentDirectoryW(W(before));
 
-  ASSERT_EQ(opened.size(), 1u);
-  const String copy = opened[0].first;
-  const String folder = dux::FolderPart(copy);
-  EXPECT_EQ(dux::FileNamePart(copy), dux::FileNamePart(program));
+  // The copy ran from a new private folder, which became the current folder, with PATH naming ours.
+  const String folder = dux::IncludeTrailingDelimiter(dux::win::FromW(now));
+  const String copy = folder + dux::FileNamePart(program);
+  EXPECT_EQ(result, kExitCancelled);
   EXPECT_TRUE(dux::IsSameOrInsideFolder(folder, TempFolder()));
-  EXPECT_NE(dux::IncludeTrailingDelimiter(folder), TempFolder());
-  EXPECT_EQ(opened[0].second, u"/PATH=\"" + dux::FolderPart(program) + u"\" /AUTO");
-  EXPECT_EQ(dux::IncludeTrailingDelimiter(dux::win::FromW(now)), folder);
+  EXPECT_NE(folder, TempFolder());
+  EXPECT_NE(ReadFile(folder + u"arguments.txt").find(dux::ToUtf8(u"/PATH=\"" + dux::FolderPart(program) + u"\" /AUTO")),
+            std::string::npos);
   EXPECT_EQ(ReadFile(dux::ChangeFileExt(copy, u".dat")), "uninstall data");
   EXPECT_TRUE(dux::FileExists(copy));
-  dux::RemoveFile(copy);
-  dux::RemoveFile(dux::ChangeFileExt(copy, u".dat"));
+  for (const String& file : {copy, dux::ChangeFileExt(copy, u".dat"), folder + u"arguments.txt"}) dux::RemoveFile(file);
   RemoveDirectoryW(W(folder));
 }
 

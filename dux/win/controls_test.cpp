@@ -123,5 +123,35 @@ TEST(RichViewer, RichTextPlainTextAndEmptyStreams) {
   EXPECT_TRUE(GetWindowLongW(viewer.Handle(), GWL_STYLE) & ES_READONLY);
 }
 
+// A move to a monitor of 150 %: the system sends WM_DPICHANGED with the new DPI and a suggested place.
+TEST(Controls, AMoveToAnotherDpiRescalesTheFormItsControlsAndTheRichText) {
+  TestForm form;
+  TDUXButton& button = form.Adopt(std::make_unique<TDUXButton>(form, 1, u"Next"));
+  button.SetBounds({100, 200, 221, 225});
+  TDUXRichViewer& viewer = form.Adopt(std::make_unique<TDUXRichViewer>(form));
+  viewer.SetBounds({10, 10, 390, 190});
+  form.ChangeScale(96);
+  ASSERT_EQ(form.Dpi(), 96);  // the test assumes the prefix's 96 DPI
+  RECT suggested{50, 50, 700, 550};
+  SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+
+  RECT client;
+  GetClientRect(form.Handle(), &client);
+  EXPECT_EQ(client.right, 600);
+  EXPECT_EQ(client.bottom, 450);
+  RECT placed;
+  GetWindowRect(button.Handle(), &placed);
+  MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.left, 150);
+  EXPECT_EQ(placed.top, 300);
+  EXPECT_EQ(placed.right - placed.left, 182);  // 121 * 1.5 = 181.5, rounded as MulDiv does
+  EXPECT_EQ(viewer.Zoom(), 150);
+  // The font follows too: text of the same size is half as high again.
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageW(button.Handle(), WM_GETFONT, 0, 0));
+  LOGFONTW logFont{};
+  GetObjectW(font, sizeof(logFont), &logFont);
+  EXPECT_EQ(logFont.lfHeight, -MulDiv(9, 144, 72));
+}
+
 }  // namespace
 }  // namespace dux::win

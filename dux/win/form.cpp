@@ -17,8 +17,6 @@ F User32Function(const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 
-RECT ToRect(const TDUXRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
 }  // namespace
 
 UINT WindowDpi(HWND window) {
@@ -106,9 +104,14 @@ void TDUXApplication::AddForm(TDUXForm* form) { forms_.push_back(form); }
 
 void TDUXApplication::RemoveForm(TDUXForm* form) { std::erase(forms_, form); }
 
-int TDUXApplication::Run() {
+void TDUXApplication::Run(const TDUXForm& mainForm) {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  while (mainForm.Handle() && !failure_) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(int(msg.wParam));  // for whoever runs the loop outside ours
+      break;
+    }
     const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     const bool ours =
         root && std::any_of(forms_.begin(), forms_.end(), [root](TDUXForm* f) { return f->Handle() == root; });
@@ -117,12 +120,11 @@ int TDUXApplication::Run() {
     DispatchMessageW(&msg);
   }
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  return int(msg.wParam);
 }
 
 void TDUXApplication::Fail(std::exception_ptr error) {
   if (!failure_) failure_ = std::move(error);
-  PostQuitMessage(1);
+  PostMessageW(nullptr, WM_NULL, 0, 0);  // wakes the loop, which then ends
 }
 
 // --- TDUXWindow
@@ -313,7 +315,7 @@ TDUXForm::~TDUXForm() { TDUXApplication::Instance().RemoveForm(this); }
 void TDUXForm::CreateForm(const wchar_t* className, StringView caption, int clientWidth, int clientHeight) {
   clientWidth_ = clientWidth;
   clientHeight_ = clientHeight;
-  CreateHandle(className, kFormStyle, kFormExStyle, nullptr, RECT{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0}, caption);
+  CreateHandle(className, kFormStyle, kFormExStyle, nullptr, RECT{0, 0, clientWidth, clientHeight}, caption);
   TDUXApplication::Instance().AddForm(this);
   Resize();
   RECT r;
@@ -329,12 +331,14 @@ void TDUXForm::CreateForm(const wchar_t* className, StringView caption, int clie
 }
 
 void TDUXForm::Resize() {
-  RECT frame{0, 0, Scale(clientWidth_), Scale(clientHeight_)};
-  using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const auto adjustForDpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
-  if (!(adjustForDpi && adjustForDpi(&frame, kFormStyle, FALSE, kFormExStyle, UINT(Dpi()))))
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+  // The frame as it is, not as the metrics of the new DPI say: a per-monitor window's title bar keeps its
+  // size on another monitor (and under Wine it never scales).
+  RECT window, client;
+  GetWindowRect(Handle(), &window);
+  GetClientRect(Handle(), &client);
+  const int frameWidth = window.right - window.left - client.right;
+  const int frameHeight = window.bottom - window.top - client.bottom;
+  SetWindowPos(Handle(), nullptr, 0, 0, Scale(clientWidth_) + frameWidth, Scale(clientHeight_) + frameHeight,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -358,8 +362,11 @@ LRESULT TDUXForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (CloseQuery()) DestroyWindow(Handle());
       return 0;
     case WM_DESTROY:
+      // No WM_QUIT: a window that failed while it was built is destroyed before any loop runs, and a quit
+      // message would close the error box that follows at once. A window destroyed while a message sent
+      // from another thread was handled inside GetMessage would leave the loop waiting: wake it.
       TDUXApplication::Instance().RemoveForm(this);
-      PostQuitMessage(0);
+      PostMessageW(nullptr, WM_NULL, 0, 0);
       return 0;
     case DM_GETDEFID: return defaultId_ ? MAKELRESULT(defaultId_, DC_HASDEFID) : 0;
     case WM_COMMAND:

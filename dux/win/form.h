@@ -46,10 +46,10 @@ class TDUXApplication {
 
   void AddForm(TDUXForm* form);
   void RemoveForm(TDUXForm* form);
-  // Runs the message loop until WM_QUIT; keyboard navigation (Tab, Enter, mnemonics) through the system's
-  // dialog manager for the form that holds the focus. Answers WM_QUIT's code. An exception that a window
-  // of ours raised while handling a message ends the loop and leaves Run.
-  int Run();
+  // Runs the message loop until the main form's window is gone; keyboard navigation (Tab, Enter, mnemonics)
+  // through the system's dialog manager for the form that holds the focus. An exception that a window of
+  // ours raised while handling a message ends the loop and leaves Run.
+  void Run(const TDUXForm& mainForm);
   // An exception must not cross the system's frames: the window procedure hands it here.
   void Fail(std::exception_ptr error);
 
@@ -132,7 +132,7 @@ class TDUXForm : public TDUXWindow {
  public:
   ~TDUXForm() override;
   void Show();
-  // Asks CloseQuery, then destroys the window; the last form's end ends the message loop.
+  // Asks CloseQuery, then destroys the window; the main form's end ends the message loop.
   void Close();
   // Enter presses this button (the dialog manager asks the form for its default id).
   void SetDefaultButton(int id) { defaultId_ = id; }

@@ -13,12 +13,22 @@ namespace {
 struct TDialogState {
   String text;
   String caption;
-  UINT style;
+  UINT style = 0;
   int dpi = 96;
   UniqueHFont font;
   HICON icon = nullptr;
   std::vector<HWND> buttons;
 };
+
+String& OkCaption() {
+  static String caption = u"OK";
+  return caption;
+}
+
+String& CancelCaption() {
+  static String caption = u"Cancel";
+  return caption;
+}
 
 constexpr int kTextId = 100;
 constexpr int kIconId = 101;
@@ -67,7 +77,7 @@ void Layout(HWND dialog, TDialogState& state) {
   SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.get()), FALSE);
   const HDC dc = GetDC(dialog);
   const HGDIOBJ old = SelectObject(dc, state.font.get());
-  RECT measure{0, 0, s(320), 0};
+  RECT measure{0, 0, s(420), 0};
   DrawTextW(dc, W(state.text), -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(dialog, dc);
@@ -113,9 +123,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       if (state->icon)
         SendMessageW(AddChild(dialog, L"STATIC", L"", SS_ICON, kIconId), STM_SETICON, WPARAM(state->icon), 0);
       AddChild(dialog, L"STATIC", W(state->text), SS_LEFT | SS_NOPREFIX, kTextId);
-      state->buttons.push_back(AddChild(dialog, L"BUTTON", L"OK", WS_TABSTOP | BS_OWNERDRAW, IDOK));
+      state->buttons.push_back(AddChild(dialog, L"BUTTON", W(OkCaption()), WS_TABSTOP | BS_OWNERDRAW, IDOK));
       if ((state->style & MB_TYPEMASK) == MB_OKCANCEL)
-        state->buttons.push_back(AddChild(dialog, L"BUTTON", L"Cancel", WS_TABSTOP | BS_OWNERDRAW, IDCANCEL));
+        state->buttons.push_back(AddChild(dialog, L"BUTTON", W(CancelCaption()), WS_TABSTOP | BS_OWNERDRAW, IDCANCEL));
       Layout(dialog, *state);
       const int defaultId = (state->style & MB_DEFBUTTON2) && state->buttons.size() > 1 ? IDCANCEL : IDOK;
       SendMessageW(dialog, DM_SETDEFID, defaultId, 0);
@@ -150,6 +160,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
+void TDUXMessageDialog::SetButtonCaptions(StringView ok, StringView cancel) {
+  if (!ok.empty()) OkCaption() = String(ok);
+  if (!cancel.empty()) CancelCaption() = String(cancel);
+}
+
 int TDUXMessageDialog::Show(HWND owner, StringView text, StringView caption, UINT style) {
   // An empty template: the controls are made at WM_INITDIALOG and sized for the text.
   struct alignas(4) {
@@ -158,7 +173,10 @@ int TDUXMessageDialog::Show(HWND owner, StringView text, StringView caption, UIN
   } tmpl{};
   tmpl.dialog.style = DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
   tmpl.dialog.dwExtendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  TDialogState state{String(text), String(caption), style};
+  TDialogState state;
+  state.text = String(text);
+  state.caption = String(caption);
+  state.style = style;
   const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &tmpl.dialog, owner, &DialogProc,
                                                  reinterpret_cast<LPARAM>(&state));
   if (answer <= 0) RaiseLastOSError(u"DialogBoxIndirectParam");

@@ -14,6 +14,8 @@ class TDUXMessageDialog {
   // MB_ICONWARNING, MB_ICONINFORMATION) and MB_DEFBUTTON2 for Cancel as the default. Answers IDOK or
   // IDCANCEL (Escape and the close box answer IDCANCEL).
   static int Show(HWND owner, StringView text, StringView caption, UINT style);
+  // The buttons' captions in the user's language, process-wide ("OK" and "Cancel" until set).
+  static void SetButtonCaptions(StringView ok, StringView cancel);
 };
 
 }  // namespace dux::win

@@ -80,10 +80,38 @@ void TDUXRichViewer::ApplyTextStyle() {
   format.dwMask = CFM_COLOR;
   format.crTextColor = ToColorRef(Skin().ContentText);
   SendMessageW(Handle(), EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
-  // Licence texts are written black on white; on the dark background everything takes the table's text.
-  if (TDUXApplication::Instance().DarkMode())
-    SendMessageW(Handle(), EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+  // Licence texts are written dark on white: on the dark background their dark runs take the table's text
+  // colour, while coloured headings and links keep theirs.
+  if (TDUXApplication::Instance().DarkMode()) {
+    const LONG length = LONG(SendMessageW(Handle(), WM_GETTEXTLENGTH, 0, 0));
+    RecolourDarkRuns(0, length + 1);
+    CHARRANGE start{0, 0};
+    SendMessageW(Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
+  }
   SetZoom(zoom_);
+}
+
+void TDUXRichViewer::RecolourDarkRuns(LONG from, LONG to) {
+  // A range of one colour is answered with CFM_COLOR set; a mixed one is halved until it is uniform.
+  CHARRANGE range{from, to};
+  SendMessageW(Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof(format);
+  SendMessageW(Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  if (format.dwMask & CFM_COLOR) {
+    const COLORREF c = format.crTextColor;
+    const bool dark = (format.dwEffects & CFE_AUTOCOLOR) || GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 0x60;
+    if (!dark) return;
+    format.dwMask = CFM_COLOR;
+    format.dwEffects = 0;
+    format.crTextColor = ToColorRef(Skin().ContentText);
+    SendMessageW(Handle(), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return;
+  }
+  if (to - from <= 1) return;
+  const LONG middle = from + (to - from) / 2;
+  RecolourDarkRuns(from, middle);
+  RecolourDarkRuns(middle, to);
 }
 
 void TDUXRichViewer::SetZoom(int percent) {
@@ -101,8 +129,11 @@ void TDUXRichViewer::Place(const RECT& rect, int dpi) {
   }
   SetWindowPos(Handle(), nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  const int margin = ScaleToDpi(4, dpi);
-  SendMessageW(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+  // Text a little away from the frame: the formatting rectangle, which the rich-edit control honours.
+  RECT text;
+  GetClientRect(Handle(), &text);
+  InflateRect(&text, -ScaleToDpi(4, dpi), -ScaleToDpi(2, dpi));
+  SendMessageW(Handle(), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&text));
 }
 
 bool TDUXRichViewer::OnNotify(const NMHDR& header, LRESULT& result) {

@@ -31,6 +31,7 @@ class TDUXRichViewer : public TDUXMemo {
  private:
   void StreamIn();
   void ApplyTextStyle();
+  void RecolourDarkRuns(LONG from, LONG to);
   // What was shown last, so that a change of the colour mode shows it again in the new colours.
   std::string rtf_;
   String plain_;

@@ -329,3 +329,76 @@ own_process() {
   done
   return 1
 }
+
+# --- The wizard: pages are child windows of TWizardForm named after their class (TSetupPageWelcome...).
+
+# The wizard's window and everything in it, one line per window.
+wizard_tree() { drive tree --class TWizardForm | tr -d '\r'; }
+
+# The pages in navigation order, and the one on show.
+wizard_pages() { wizard_tree | sed -n 's/^  "TSetupPage\([A-Za-z]*\)".*/\1/p' | tr '\n' ' ' | sed 's/ $//'; }
+current_page() { wizard_tree | sed -n 's/^  "TSetupPage\([A-Za-z]*\)".*/\1 &/p' | grep -v ' hidden$' | cut -d' ' -f1; }
+
+# wait_page NAME: waits until the page is the one on show.
+wait_page() {
+  local waited=0
+  until [ "$(current_page)" = "$1" ]; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ $waited -lt 300 ] || fail "the wizard shows \"$(current_page)\", not $1:"$'\n'"$(wizard_tree)"
+  done
+}
+
+# The line of a footer button or page control whose text is TEXT (marks: hidden, disabled, checked).
+control_line() { wizard_tree | grep -F "\"$1\"" | head -n 1; }
+expect_marks() { # TEXT MARK-EXPECTATIONS... ("disabled" or "!disabled")
+  local line
+  line=$(control_line "$1")
+  [ -n "$line" ] || fail "no control \"$1\":"$'\n'"$(wizard_tree)"
+  shift
+  for mark in "$@"; do
+    case $mark in
+      !*) [[ $line != *" ${mark#!}"* ]] || fail "\"$line\" is ${mark#!}" ;;
+      *) [[ $line == *" $mark"* ]] || fail "\"$line\" is not $mark" ;;
+    esac
+  done
+}
+
+click() { drive click --class TWizardForm --button "$1" --timeout 30 || fail "cannot press \"$1\":"$'\n'"$(wizard_tree)"; }
+shot() { screenshot "wizard/${SHOT_PREFIX:-}$1" --class TWizardForm; }
+
+start_wizard() {
+  start_setup "$@"
+  drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "no wizard window"
+}
+
+# The wizard of an English run: the language dialog is answered with English.
+start_english_wizard() {
+  start_setup "$@"
+  drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
+  drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item English || fail "no entry English"
+  drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
+  drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard window"
+}
+
+kAccept="I accept the terms of the License Agreement"
+
+# A VORN that does not answer: an installation waits in its first step, closing VORN, until thaw_vorn. So
+# the progress page stays long enough to be looked at, and a question asked while the work runs is asked
+# while it really runs.
+freeze_vorn() {
+  drv run "$(command_line "$VORN_EXE")" --wait-window TVORNMainForm --timeout 60 >/dev/null || fail "VORN.exe shows no window"
+  VORN_PID=$(own_process 'VORN\.exe') || fail "no VORN.exe process"
+  kill -STOP "$VORN_PID"
+}
+thaw_vorn() { kill -CONT "$VORN_PID"; }
+
+# wait_status TEXT: the progress page's status line begins with TEXT.
+wait_status() {
+  local waited=0
+  until wizard_tree | grep -qF "\"$1"; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ $waited -lt 300 ] || fail "the progress page never said \"$1\":"$'\n'"$(wizard_tree)"
+  done
+}

@@ -162,8 +162,13 @@ scenario_LanguageDialogAnswered() {
   # The wizard speaks the chosen language.
   drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard"
   drive tree --class TWizardForm | grep -qF '"Weiter >"' || fail "the wizard is not in German: $(drive tree --class TWizardForm)"
+  # Its question too: "Abbrechen" keeps it open, OK closes it before any work.
   drive close --class TWizardForm
-  text=$(drive answer --caption "VORN Setup" --button OK --print-text --timeout 30) || fail "closing did not ask"
+  text=$(drive answer --caption "VORN Setup" --button Abbrechen --print-text --timeout 30) || fail "no German question"
+  expect_text "$text" "Möchten Sie das VORN Setup wirklich abbrechen?"
+  drive wait-window --class TWizardForm --timeout 1 >/dev/null || fail "Abbrechen closed the wizard"
+  drive close --class TWizardForm
+  drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask again"
   wait_setup
   expect_code "$EXIT_CODE" 2
   echo "ok: language dialog answered (screenshot $E2E_SCREENS/language_dialog.png), a German wizard; closed before the work: exit code 2"
