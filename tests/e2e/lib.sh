@@ -396,7 +396,7 @@ thaw_vorn() { kill -CONT "$VORN_PID"; }
 # wait_status TEXT: the progress page's status line begins with TEXT.
 wait_status() {
   local waited=0
-  until wizard_tree | grep -qF "\"$1"; do
+  until grep -qF "\"$1" <<<"$(wizard_tree)"; do
     sleep 0.2
     waited=$((waited + 1))
     [ $waited -lt 300 ] || fail "the progress page never said \"$1\":"$'\n'"$(wizard_tree)"

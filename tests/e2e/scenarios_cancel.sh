@@ -10,47 +10,21 @@ scenario=${1:?usage: $(basename "$0") SCENARIO}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-wizard_tree() { drive tree --class TWizardForm | tr -d '\r'; }
-current_page() { wizard_tree | sed -n 's/^  "TSetupPage\([A-Za-z]*\)".*/\1 &/p' | grep -v ' hidden$' | cut -d' ' -f1; }
-
-# until_true WHAT COMMAND...: waits up to a minute for COMMAND to succeed.
-until_true() {
-  local what=$1 waited=0
-  shift
-  until "$@"; do
-    sleep 0.2
-    waited=$((waited + 1))
-    if [ $waited -ge 300 ]; then
-      screenshot "cancel/$scenario" --class TWizardForm || true
-      fail "never: $what"$'\n'"$(wizard_tree)"
-    fi
-  done
-}
-on_page() { [ "$(current_page)" = "$1" ]; }
-says() { wizard_tree | grep -qF "\"$1"; }
-
-# A VORN that does not answer holds the work in its first step, closing VORN, until it is thawed.
-freeze_vorn() {
-  drv run "$(command_line "$VORN_EXE")" --wait-window TVORNMainForm --timeout 60 >/dev/null || fail "VORN.exe shows no window"
-  VORN_PID=$(own_process 'VORN\.exe') || fail "no VORN.exe process"
-  kill -STOP "$VORN_PID"
-}
-
-# cancel_run FINISH_PAGE PROGRAM ARGUMENTS...: starts the wizard with /AUTO (progress and finish only), cancels while
-# VORN is being closed, and checks the finish page and the exit code.
+# cancel_run FINISH_PAGE PROGRAM ARGUMENTS...: starts the wizard (with /AUTO: progress and finish only),
+# cancels while VORN is being closed, and checks the finish page and the exit code.
 cancel_run() {
   local finish=$1
   shift
   freeze_vorn
-  start_setup "$@"
-  drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "no wizard window"
-  until_true "the progress page closes VORN" says "Closing running copies of VORN"
+  start_wizard "$@"
+  wait_status "Closing running copies of VORN"
   drive close --class TWizardForm
   drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask"
-  kill -CONT "$VORN_PID"
-  until_true "the finish page" on_page "$finish"
-  says "The operation was cancelled by the user." || fail "the finish page does not say that the user cancelled"
-  drive click --class TWizardForm --button Finish --timeout 30 || fail "no Finish button"
+  thaw_vorn
+  wait_page "$finish"
+  grep -qF "The operation was cancelled by the user." <<<"$(wizard_tree)" ||
+    fail "the finish page does not say that the user cancelled"
+  click Finish
   wait_exit
   settle
   expect_code "$EXIT_CODE" 5

@@ -143,7 +143,10 @@ scenario_DiskFullDuringBackup() {
   local archive
   archive=$(find "$dest/!Backup" -iname '*.zip' | head -n 1)
   [ -n "$archive" ] && unzip -tq "$archive" >/dev/null || fail "the rerun wrote no sound archive"
-  unzip -l "$archive" | grep -qF 'Program/History.txt' || fail "the archive lacks the old files: $(unzip -l "$archive")"
+  # Read whole first: grep -q ending early would break the pipe, which pipefail counts as a failure.
+  local names
+  names=$(unzip -l "$archive")
+  grep -qF 'Program/History.txt' <<<"$names" || fail "the archive lacks the old files: $names"
   echo "ok: a full disk while backing up: exit code 4, no half archive, nothing deleted; the rerun backed up and installed"
 }
 
