@@ -59,7 +59,7 @@ void TSetupActionExtract::Execute() {
 
   const String dest = Session().DestPath();
   ForceDir(dest);  // without a file of the language's family nothing has created it yet
-  CopyRunningProgram(dest + u"Uninstall.exe");
+  WriteUninstallerProgram(dest + u"Uninstall.exe");
   installed.push_back(dest + u"Uninstall.dat");
   installed.push_back(dest + u"Uninstall.exe");
   dux::TDUXIniFile ini;

@@ -1,7 +1,7 @@
 // TSetupActionExtract: the action that installs the product's files. It unpacks every Components entry
 // of the current language family (progress (i * 100 + 100) / n before file i), then writes into the
-// destination D (created when missing): Uninstall.exe (a copy of the running program), Uninstall.dat (a package holding
-// Uninstall.ini) and, unless portable, the uninstall entry in Windows' list of installed programs.
+// destination D (created when missing): Uninstall.exe (the running program without its product package), Uninstall.dat
+// (a package holding Uninstall.ini) and, unless portable, the uninstall entry in Windows' list of installed programs.
 //
 // Uninstall.ini is a copy of the session's settings whose section "Uninstall" lists the installed files:
 // "0", "Count", "1", "2", ... (Count rewritten after each entry), each path relative to D when it lies
@@ -45,9 +45,11 @@ void BuildUninstallIni(dux::TDUXIniFile& settings, dux::StringView dest_path, co
 // its mark), with the program's key, at level 4. File errors pass unchanged.
 void WriteUninstallData(dux::TDUXIniFile& ini, const dux::String& file_name);
 
-// Copies the running program to `target`, replacing it. Raises EOSError with the system's code and
+// Writes the running program to `target` (replacing it) without its PRODUCT resource: the uninstaller reads
+// Uninstall.dat in its place, so it stays small whatever the product's size. A program whose resources
+// cannot be rewritten is copied whole (natively always). Raises EOSError with the system's code and
 // message followed by "<source> -> <target>".
-void CopyRunningProgram(const dux::String& target);
+void WriteUninstallerProgram(const dux::String& target);
 
 // Registers the uninstall entry for `uninstaller` with the product's name, version number, publisher
 // and home page (Windows build; natively nothing).

@@ -1,7 +1,6 @@
 #include "product/action_prepare.h"
 
 #include <cmath>
-#include <filesystem>
 #include <unordered_set>
 
 #include "core/setup_errors.h"
@@ -12,6 +11,7 @@
 #include "core/setup_script.h"
 #include "core/setup_summary_builder.h"
 #include "dux/case_map.h"
+#include "dux/file_stream.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
 #include "dux/locale_compare.h"
@@ -57,10 +57,14 @@ void RemoveDuplicates(dux::TDUXStringList& list) {
   }
 }
 
+// Through the program's own file stream: std::filesystem would bring a third of a megabyte into Setup.exe.
 int64_t SizeOf(const String& file) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(std::filesystem::path(file), error);
-  return error ? 0 : int64_t(size);
+  try {
+    dux::TDUXFileStream stream(file, dux::FileMode::OpenRead, dux::FileShare::DenyNone);
+    return stream.Size();
+  } catch (const dux::Exception&) {
+    return 0;
+  }
 }
 
 String TwoDigits(int value) { return value < 10 ? u"0" + dux::IntToStr(value) : dux::IntToStr(value); }
