@@ -34,16 +34,21 @@ void TSetupPackageReader::Load(dux::TDUXStream& source, dux::StringView keyText)
   const auto checksum = LoadLE<uint32_t>(header + 4);
   const auto size = LoadLE<uint32_t>(header + 8);
 
-  // Room for the whole inner stream up front spares the copies of a growing buffer, but never more than
-  // the body could expand to: a header that claims gigabytes over a few bytes must cost nothing.
+  // The whole inner stream is decoded in place, but never into more than the body could expand to: a
+  // header that claims gigabytes over a few bytes must cost nothing. Such a body is read as a stream
+  // and comes out short.
   const int64_t body = std::max<int64_t>(0, source.Size() - source.Position());
-  try {
-    data_->Bytes().reserve(size_t(std::min<int64_t>(size, body * kMaxExpansion)));
-  } catch (const std::bad_alloc&) {
-    // Then it grows as it is decoded.
+  if (int64_t(size) <= body * kMaxExpansion) {
+    std::string& bytes = data_->Bytes();
+    try {
+      bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+      throw dux::EInvalidOperation(u"LZMA Error (2)");
+    }
+    bytes.resize(LzmaDecompressInto(source, bytes.data(), bytes.size(), KeyPreprocessor(keyText)));
+  } else {
+    LzmaDecompressStream(source, *data_, size, KeyPreprocessor(keyText));
   }
-  LzmaDecompressStream(source, *data_, size, KeyPreprocessor(keyText));
-
   data_->SetPosition(0);
   const std::string& bytes = data_->Bytes();
   if (bytes.size() != size) throw ESetupPackageReadError();
