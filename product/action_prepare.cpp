@@ -11,7 +11,6 @@
 #include "core/setup_script.h"
 #include "core/setup_summary_builder.h"
 #include "dux/case_map.h"
-#include "dux/file_stream.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
 #include "dux/locale_compare.h"
@@ -54,16 +53,6 @@ void RemoveDuplicates(dux::TDUXStringList& list) {
     } else {
       list.Delete(i);
     }
-  }
-}
-
-// Through the program's own file stream: std::filesystem would bring a third of a megabyte into Setup.exe.
-int64_t SizeOf(const String& file) {
-  try {
-    dux::TDUXFileStream stream(file, dux::FileMode::OpenRead, dux::FileShare::DenyNone);
-    return stream.Size();
-  } catch (const dux::Exception&) {
-    return 0;
   }
 }
 
@@ -163,7 +152,7 @@ void TSetupActionPrepare::WriteArchive(const TSetupFileList& backup) {
         const uint32_t code = e.SystemCode() != 0 ? e.SystemCode() : dux::LastErrorCode();
         throw EInstallerBackupError(
             dux::Format(u"An error occurs while backuping the \"%s\" file (%d)\r\n%s\r\n%s",
-                        {item.FileName, SizeOf(item.FileName), e.Message(), dux::SysErrorMessage(code)}));
+                        {item.FileName, dux::FileSize(item.FileName), e.Message(), dux::SysErrorMessage(code)}));
       }
       ++Counter;
       ShowProgress();
