@@ -144,6 +144,11 @@ int RelaunchUninstallerFromTemp(const String& arguments) {
   ScheduleDeletionAtRestart(folder);
   SetCurrentDirectoryW(W(folder));
   const String parameters = UninstallerParameters(dux::FolderPart(module), arguments);
+  // A test's stand-in for the shell starts no process: nothing to wait for (and no second test run).
+  if (const auto& handler = ShellHandler()) {
+    handler(copy, parameters);
+    return TakeUninstallerResult(folder);
+  }
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
