@@ -66,7 +66,8 @@ results=$work/results.txt
 : >"$results"
 run() {
   "$root/tests/wine/wine-run.sh" --template "$work/wine-template" --timeout 600 \
-    bash "$root/bench/installer_round.sh" "$1" "$work/$1/Setup.exe" "$work/product" "$results" "$2"
+    bash "$root/bench/installer_round.sh" "$1" "$work/$1/Setup.exe" "$work/product" "$results" "$2" ||
+    echo "installer.sh: round $2 of $1 failed" >&2
 }
 "$root/tests/wine/wine-run.sh" --template "$work/wine-template" --boot
 for round in $(seq "$rounds"); do

@@ -15,19 +15,21 @@ POLL = 0.01
 
 
 def prefix_processes(prefix):
-    """Linux processes of this prefix, apart from its wineserver."""
+    """The Windows processes of this prefix (Wine's loader runs them; scripts that merely carry WINEPREFIX
+    in their environment, and the wineserver, do not count)."""
     found = []
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
         try:
+            exe = os.path.basename(os.readlink(f"/proc/{pid}/exe"))
+            if not exe.startswith("wine64") and exe not in ("wine", "wine-preloader"):
+                continue
             with open(f"/proc/{pid}/environ", "rb") as f:
                 env = f.read().split(b"\0")
-            with open(f"/proc/{pid}/comm") as f:
-                comm = f.read().strip()
         except OSError:
             continue
-        if f"WINEPREFIX={prefix}".encode() in env and comm != "wineserver":
+        if f"WINEPREFIX={prefix}".encode() in env:
             found.append(int(pid))
     return found
 
