@@ -1,5 +1,9 @@
 #include "core/setup_action_extract.h"
 
+#include <atomic>
+#include <exception>
+#include <thread>
+
 #include "core/setup_resources_interface.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
@@ -46,15 +50,42 @@ void WriteUninstallData(dux::TDUXIniFile& ini, const String& file_name) {
   builder.Commit(file_name, 4);
 }
 
+std::vector<String> TSetupActionExtract::ExtractAll(const std::vector<const TSetupScriptFile*>& entries) {
+  const size_t n = entries.size();
+  std::vector<String> targets(n);
+  std::atomic<size_t> next{0}, done{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr helperFailure;
+  std::thread helper;
+  if (n >= kTwoThreadsFrom) {
+    helper = std::thread([&] {
+      try {
+        for (size_t i; !failed && (i = next++) < n; ++done) targets[i] = ExtractFile(*entries[i]);
+      } catch (...) {
+        helperFailure = std::current_exception();
+        failed = true;
+      }
+    });
+  }
+  try {
+    for (size_t i; !failed && (i = next++) < n; ++done) {
+      SetProgress(int32_t((done + 1) * 100 / n));
+      targets[i] = ExtractFile(*entries[i]);
+    }
+  } catch (...) {
+    failed = true;
+    if (helper.joinable()) helper.join();
+    throw;
+  }
+  if (helper.joinable()) helper.join();
+  if (helperFailure) std::rethrow_exception(helperFailure);
+  return targets;
+}
+
 void TSetupActionExtract::Execute() {
   Log(GetCommonText(u"A4"));
   const std::vector<const TSetupScriptFile*> entries = SelectComponents(Script(), Resources().GetLanguageFamily());
-  std::vector<String> installed;
-  const int32_t n = int32_t(entries.size());
-  for (int32_t i = 0; i < n; ++i) {
-    SetProgress((i * 100 + 100) / n);
-    installed.push_back(ExtractFile(*entries[size_t(i)]));
-  }
+  std::vector<String> installed = ExtractAll(entries);
   Log(GetCommonText(u"A7"));
 
   const String dest = Session().DestPath();

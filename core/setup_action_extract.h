@@ -28,6 +28,15 @@ class TSetupActionExtract : public TSetupAction {
  public:
   using TSetupAction::TSetupAction;
   void Execute() override;
+
+  // From this many files on, a second thread writes files beside the worker (both take the next entry
+  // in turn); fewer do not pay for the thread. The worker alone reports the progress: (files done + 1) *
+  // 100 / n before each file it takes, which for one thread is the file's own number.
+  static constexpr size_t kTwoThreadsFrom = 8;
+
+ private:
+  // The entries' targets in their order; the first failure stops both threads and is raised.
+  std::vector<dux::String> ExtractAll(const std::vector<const TSetupScriptFile*>& entries);
 };
 
 // The Components entries whose LangFamily is empty or equals `family` (ignoring case), in script order.

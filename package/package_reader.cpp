@@ -73,12 +73,26 @@ bool TSetupPackageReader::Exists(dux::StringView name) const {
 }
 
 bool TSetupPackageReader::Extract(dux::StringView name, std::unique_ptr<dux::TDUXMemoryStream>& stream) const {
+  std::string_view bytes;
+  if (!Find(name, bytes)) return false;
+  stream = std::make_unique<dux::TDUXMemoryStream>(std::string(bytes));
+  return true;
+}
+
+bool TSetupPackageReader::Open(dux::StringView name, std::unique_ptr<dux::TDUXStream>& stream) const {
+  std::string_view bytes;
+  if (!Find(name, bytes)) return false;
+  stream = std::make_unique<dux::TDUXMemoryViewStream>(bytes);
+  return true;
+}
+
+bool TSetupPackageReader::Find(dux::StringView name, std::string_view& bytes) const {
   const TSetupPackageFileTableItem* item;
   if (!fileTable_->Find(name, item)) return false;
-  const std::string& bytes = data_->Bytes();
-  const auto size = int64_t(bytes.size());
+  const std::string& data = data_->Bytes();
+  const auto size = int64_t(data.size());
   if (item->Offset < 0 || item->Size < 0 || item->Offset > size || item->Size > size - item->Offset) RaiseReadError();
-  stream = std::make_unique<dux::TDUXMemoryStream>(bytes.substr(size_t(item->Offset), size_t(item->Size)));
+  bytes = std::string_view(data).substr(size_t(item->Offset), size_t(item->Size));
   return true;
 }
 
