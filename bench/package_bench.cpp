@@ -1,5 +1,6 @@
 // Package figures for bench/run.sh, as key=value lines:
 //   package_bench payload DIR BYTES        writes the sample payload
+//   package_bench install-payload DIR       writes the installer benchmark's product folder
 //   package_bench build DIR OUT.pkg LEVEL INNER   builds a package; INNER receives the same inner stream
 //   package_bench read PKG RUNS            reads it RUNS times: best times and peak memory
 //   package_bench raw PKG OUT              the body unscrambled without its property bytes, for xz -d
@@ -97,11 +98,17 @@ int main(int argc, char** argv) {
       std::printf("bytes=%lld\n", (long long)bench::WritePayload(argv[2], std::stoll(argv[3])));
       return 0;
     }
+    if (cmd == "install-payload" && argc == 3) {
+      std::printf("bytes=%lld\n", (long long)bench::WriteInstallPayload(argv[2]));
+      return 0;
+    }
     if (cmd == "build" && argc == 6) return Build(argv[2], argv[3], std::stoi(argv[4]), argv[5]);
     if (cmd == "read" && argc == 4) return Read(argv[2], std::stoi(argv[3]));
     if (cmd == "raw" && argc == 4) return Raw(argv[2], argv[3]);
-    std::fputs("usage: package_bench payload DIR BYTES | build DIR OUT LEVEL INNER | read PKG RUNS | raw PKG OUT\n",
-               stderr);
+    std::fputs(
+        "usage: package_bench payload DIR BYTES | install-payload DIR | build DIR OUT LEVEL INNER | read PKG RUNS | "
+        "raw PKG OUT\n",
+        stderr);
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "package_bench: %s\n", e.what());

@@ -132,4 +132,44 @@ int64_t WritePayload(const fs::path& dir, int64_t targetBytes) {
   return total;
 }
 
+// The installer benchmark's product: 475 files, about 97 MB. Beside programs, plug-ins, codecs, skins,
+// help and samples it has translations in locale\<code>\, among them folders whose names begin with "n"
+// (nl, nb, nn), which once went astray when "\n" in a path was read as a line break.
+int64_t WriteInstallPayload(const fs::path& dir) {
+  Random r(475);
+  int64_t total = 0;
+  int files = 0;
+  auto emit = [&](const fs::path& name, const std::string& bytes) {
+    Write(dir / name, bytes);
+    total += int64_t(bytes.size());
+    ++files;
+  };
+  emit("VornCore.dll", Code(r, 14000000));
+  for (int i = 0; i < 24; ++i) emit("Plugins/plugin" + std::to_string(i) + ".dll", Code(r, 300000 + 50000 * size_t(i)));
+  for (int i = 0; i < 8; ++i) emit("Codecs/codec" + std::to_string(i) + ".dll", Code(r, 1500000) + Noise(r, 800000));
+  for (int skin = 0; skin < 4; ++skin)
+    for (int i = 0; i < 40; ++i)
+      emit("Skins/Skin" + std::to_string(skin) + "/image" + std::to_string(i) + ".png",
+           "\x89PNG\r\n\x1a\n" + Noise(r, 20000 + 1000 * r.Below(60)));
+  static const char* const kLocales[] = {"ar", "bg", "ca", "cs", "da", "de", "el", "es", "et", "fi",
+                                         "fr", "he", "hr", "hu", "it", "ja", "ko", "lt", "lv", "nb",
+                                         "nl", "nn", "pl", "pt", "ro", "ru", "sk", "sv", "tr", "zh"};
+  for (const char* locale : kLocales) {
+    const fs::path folder = fs::path("locale") / locale;
+    emit(folder / "LC_MESSAGES" / "vorn.mo", Text(r, 150000, true));
+    emit(folder / "help.html", Text(r, 120000, false));
+    emit(folder / "keys.ini", Text(r, 30000, true));
+  }
+  for (int i = 0; i < 150; ++i) emit("Help/page" + std::to_string(i) + ".html", Text(r, 35000, false));
+  for (int i = 0; i < 4; ++i) emit("Samples/sample" + std::to_string(i) + ".ogg", Noise(r, 3900000));
+  for (int i = 0; i < 12; ++i) {
+    std::string table(400000, '\0');
+    for (size_t k = 0; k < table.size(); k += 1 + r.Below(40)) table[k] = char(r.Next());
+    emit("Visualizations/preset" + std::to_string(i) + ".dat", table);
+  }
+  // The root's small files bring the count to 475 (VORN.exe and Elevator.exe come from the build).
+  for (int i = 0; files < 473; ++i) emit("Docs/note" + std::to_string(i) + ".txt", Text(r, 20000, false));
+  return total;
+}
+
 }  // namespace bench

@@ -73,7 +73,7 @@ TSetup::~TSetup() {
 
 void TSetup::ParseArguments(dux::StringView arguments) {
   const auto has = [&](const char16_t* name) { return dux::HasSwitch(arguments, name); };
-  if (resources_->ProductPackageHasFile(u"Uninstall.ini")) {
+  if (resources_->IsUninstallation()) {
     mode_ = kSetupModeUninstall;
     options_ = 0;
     if (has(u"AUTO")) {

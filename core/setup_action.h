@@ -64,6 +64,9 @@ class TSetupAction : public TSetupPersistent {
   virtual void BuildSummary(TSetupSummaryBuilder& builder);
   // Called on the cancelling thread while the action runs; lets a long action stop early.
   virtual void Cancel();
+  // Whether the action may change anything on disk (back up, delete, write, register): the worker runs
+  // such an action only once the product package has been read and verified.
+  virtual bool ChangesDisk() const { return true; }
 
   // Execute, then progress 100.
   void Run();

@@ -1,5 +1,9 @@
 #include "core/setup_action_extract.h"
 
+#include <atomic>
+#include <exception>
+#include <thread>
+
 #include "core/setup_errors.h"
 #include "core/setup_install_target.h"
 #include "core/setup_resources_interface.h"
@@ -59,22 +63,49 @@ void CheckInstallTargets(const std::vector<const TSetupScriptFile*>& entries, IS
   }
 }
 
+std::vector<String> TSetupActionExtract::ExtractAll(const std::vector<const TSetupScriptFile*>& entries) {
+  const size_t n = entries.size();
+  std::vector<String> targets(n);
+  std::atomic<size_t> next{0}, done{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr helperFailure;
+  std::thread helper;
+  if (n >= kTwoThreadsFrom) {
+    helper = std::thread([&] {
+      try {
+        for (size_t i; !failed && (i = next++) < n; ++done) targets[i] = ExtractFile(*entries[i]);
+      } catch (...) {
+        helperFailure = std::current_exception();
+        failed = true;
+      }
+    });
+  }
+  try {
+    for (size_t i; !failed && (i = next++) < n; ++done) {
+      SetProgress(int32_t((done + 1) * 100 / n));
+      targets[i] = ExtractFile(*entries[i]);
+    }
+  } catch (...) {
+    failed = true;
+    if (helper.joinable()) helper.join();
+    throw;
+  }
+  if (helper.joinable()) helper.join();
+  if (helperFailure) std::rethrow_exception(helperFailure);
+  return targets;
+}
+
 void TSetupActionExtract::Execute() {
   Log(GetCommonText(u"A4"));
   const std::vector<const TSetupScriptFile*> entries = SelectComponents(Script(), Resources().GetLanguageFamily());
   // Every target is checked before the first file is written: a bad entry late in the list leaves nothing.
   CheckInstallTargets(entries, Resources(), Session().DestPath());
-  std::vector<String> installed;
-  const int32_t n = int32_t(entries.size());
-  for (int32_t i = 0; i < n; ++i) {
-    SetProgress((i * 100 + 100) / n);
-    installed.push_back(ExtractFile(*entries[size_t(i)]));
-  }
+  std::vector<String> installed = ExtractAll(entries);
   Log(GetCommonText(u"A7"));
 
   const String dest = Session().DestPath();
   ForceDir(dest);  // without a file of the language's family nothing has created it yet
-  CopyRunningProgram(dest + u"Uninstall.exe");
+  WriteUninstallerProgram(dest + u"Uninstall.exe");
   installed.push_back(dest + u"Uninstall.dat");
   installed.push_back(dest + u"Uninstall.exe");
   dux::TDUXIniFile ini;

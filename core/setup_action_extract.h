@@ -1,7 +1,7 @@
 // TSetupActionExtract: the action that installs the product's files. It unpacks every Components entry
 // of the current language family (progress (i * 100 + 100) / n before file i), then writes into the
-// destination D (created when missing): Uninstall.exe (a copy of the running program), Uninstall.dat (a package holding
-// Uninstall.ini) and, unless portable, the uninstall entry in Windows' list of installed programs.
+// destination D (created when missing): Uninstall.exe (the running program without its product package), Uninstall.dat
+// (a package holding Uninstall.ini) and, unless portable, the uninstall entry in Windows' list of installed programs.
 //
 // Uninstall.ini is a copy of the session's settings whose section "Uninstall" lists the installed files:
 // "0", "Count", "1", "2", ... (Count rewritten after each entry), each path relative to D when it lies
@@ -29,6 +29,15 @@ class TSetupActionExtract : public TSetupAction {
  public:
   using TSetupAction::TSetupAction;
   void Execute() override;
+
+  // From this many files on, a second thread writes files beside the worker (both take the next entry
+  // in turn); fewer do not pay for the thread. The worker alone reports the progress: (files done + 1) *
+  // 100 / n before each file it takes, which for one thread is the file's own number.
+  static constexpr size_t kTwoThreadsFrom = 8;
+
+ private:
+  // The entries' targets in their order; the first failure stops both threads and is raised.
+  std::vector<dux::String> ExtractAll(const std::vector<const TSetupScriptFile*>& entries);
 };
 
 // The Components entries whose LangFamily is empty or equals `family` (ignoring case), in script order.
@@ -51,9 +60,11 @@ void BuildUninstallIni(dux::TDUXIniFile& settings, dux::StringView dest_path, co
 // its mark), with the program's key, at level 4. File errors pass unchanged.
 void WriteUninstallData(dux::TDUXIniFile& ini, const dux::String& file_name);
 
-// Copies the running program to `target`, replacing it. Raises EOSError with the system's code and
+// Writes the running program to `target` (replacing it) without its PRODUCT resource: the uninstaller reads
+// Uninstall.dat in its place, so it stays small whatever the product's size. A program whose resources
+// cannot be rewritten is copied whole (natively always). Raises EOSError with the system's code and
 // message followed by "<source> -> <target>".
-void CopyRunningProgram(const dux::String& target);
+void WriteUninstallerProgram(const dux::String& target);
 
 // Registers the uninstall entry for `uninstaller` with the product's name, version number, publisher
 // and home page (Windows build; natively nothing).

@@ -8,7 +8,7 @@ namespace setup {
 
 using dux::String;
 
-void CopyRunningProgram(const String& target) {
+void WriteUninstallerProgram(const String& target) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path source = fs::read_symlink("/proc/self/exe", error);

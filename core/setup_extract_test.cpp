@@ -264,6 +264,54 @@ TEST(InstallTarget, OnlyFilesInsideTheDestinationThatWindowsCanCreate) {
   }
 }
 
+// Many files are written by two threads: every file in place, Uninstall.ini in the script's order, the
+// progress never going back; and a file that fails stops both threads with one error and no uninstaller
+// data, whichever thread met it.
+TEST_F(ExtractTest, ManyFilesAreWrittenByTwoThreadsInTheScriptsOrder) {
+  const size_t n = TSetupActionExtract::kTwoThreadsFrom * 5;
+  for (const bool withFailure : {true, false}) {
+    Start([&](FileResources& r) {
+      for (size_t i = 0; i < n; ++i) {
+        const String name = u"sub" + dux::IntToStr(int(i % 3)) + u"\\f" + dux::IntToStr(int(i)) + u".txt";
+        if (!(withFailure && i == n / 2)) r.files[name] = std::string(1000 + i, char('a' + i % 26));
+        AddComponent(r, u"$DEST\\" + name, name);
+      }
+    });
+    RecordingListener listener;
+    session->setup->AddListener(&listener);
+    session->setup->Run(true);
+    session->setup->RemoveListener(&listener);
+    if (withFailure) {
+      ASSERT_EQ(session->setup->Errors().Count(), 1);
+      EXPECT_NE(session->setup->Errors().Strings(0).find(u"f" + dux::IntToStr(int(n / 2)) + u".txt\r\nCannot locate"),
+                String::npos);
+      EXPECT_FALSE(testing::Exists(Dest() + u"Uninstall.dat"));
+      continue;
+    }
+    ASSERT_FALSE(session->setup->HasErrors()) << dux::ToUtf8(session->setup->Errors().Strings(0));
+    std::vector<String> expected;
+    for (size_t i = 0; i < n; ++i) {
+      const String name = u"sub" + dux::IntToStr(int(i % 3)) + u"\\f" + dux::IntToStr(int(i)) + u".txt";
+      EXPECT_EQ(ReadBytes(Dest() + name), std::string(1000 + i, char('a' + i % 26))) << dux::ToUtf8(name);
+      expected.push_back(dux::IntToStr(int(i)) + u"=" + name);
+      if (i == 0) expected.push_back(u"Count=" + dux::IntToStr(int(n + 2)));
+    }
+    expected.push_back(dux::IntToStr(int(n)) + u"=Uninstall.dat");
+    expected.push_back(dux::IntToStr(int(n + 1)) + u"=Uninstall.exe");
+    dux::TDUXIniFile ini;
+    std::string bytes;
+    ReadUninstallIni(Dest() + u"Uninstall.dat", ini, bytes);
+    EXPECT_EQ(UninstallLines(ini), expected);
+    int32_t last = -1;
+    for (const auto& [code, data] : listener.heard) {
+      if (code != kNotifyProgress) continue;
+      EXPECT_GE(int32_t(data & 0xFFFF), last);
+      last = int32_t(data & 0xFFFF);
+    }
+    EXPECT_EQ(last, 100);
+  }
+}
+
 TEST(UninstallIni, EntriesInsideTheDestinationAreRelative) {
   const struct {
     const char16_t* path;

@@ -5,10 +5,10 @@
 
 namespace setup {
 
-std::unique_ptr<dux::TDUXMemoryStream> GetPackageStream(const TSetupPackageReader& productPackage,
-                                                        const TSetupPackageReader& setupPackage, dux::StringView name) {
-  std::unique_ptr<dux::TDUXMemoryStream> stream;
-  if (productPackage.Extract(name, stream) || setupPackage.Extract(name, stream)) return stream;
+std::unique_ptr<dux::TDUXStream> GetPackageStream(const TSetupPackageReader& productPackage,
+                                                  const TSetupPackageReader& setupPackage, dux::StringView name) {
+  std::unique_ptr<dux::TDUXStream> stream;
+  if (productPackage.Open(name, stream) || setupPackage.Open(name, stream)) return stream;
   throw EInstallerInstallError(dux::Format(u"Cannot locate \"%s\" file in setup archive", {name}));
 }
 

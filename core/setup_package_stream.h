@@ -9,9 +9,9 @@
 
 namespace setup {
 
-// A new stream at position 0 with the file's bytes; EInstallerInstallError
-// `Cannot locate "<name>" file in setup archive` when neither package holds it.
-std::unique_ptr<dux::TDUXMemoryStream> GetPackageStream(const TSetupPackageReader& productPackage,
-                                                        const TSetupPackageReader& setupPackage, dux::StringView name);
+// A new read-only stream at position 0 over the file's bytes inside its package (no copy: valid as long as
+// the packages); EInstallerInstallError `Cannot locate "<name>" file in setup archive` when neither holds it.
+std::unique_ptr<dux::TDUXStream> GetPackageStream(const TSetupPackageReader& productPackage,
+                                                  const TSetupPackageReader& setupPackage, dux::StringView name);
 
 }  // namespace setup

@@ -25,8 +25,8 @@ std::unique_ptr<TSetupPackageReader> MakePackage(const std::vector<std::pair<Str
 TEST(PackageStream, ProductPackageShadowsSetupPackage) {
   auto product = MakePackage({{u"Install.xml", "product"}, {u"VORN.exe", "exe"}});
   auto setup = MakePackage({{u"install.XML", "setup"}, {u"English.lng", "[Common]"}});
-  EXPECT_EQ(GetPackageStream(*product, *setup, u"INSTALL.xml")->Bytes(), "product");
-  EXPECT_EQ(GetPackageStream(*product, *setup, u"english.lng")->Bytes(), "[Common]");
+  EXPECT_EQ(GetPackageStream(*product, *setup, u"INSTALL.xml")->ReadToEnd(), "product");
+  EXPECT_EQ(GetPackageStream(*product, *setup, u"english.lng")->ReadToEnd(), "[Common]");
   try {
     GetPackageStream(*product, *setup, u"Deutsch.lng");
     ADD_FAILURE() << "no exception";

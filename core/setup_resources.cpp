@@ -14,7 +14,18 @@ TSetupResources::TSetupResources(dux::TDUXStream& setupSource, dux::TDUXStream& 
                                  ISetupSession& session)
     : session_(session), folders_(std::move(folders)), script_(std::make_unique<TSetupScript>()) {
   setupPackage_ = std::make_unique<TSetupPackageReader>(setupSource);
-  productPackage_ = std::make_unique<TSetupPackageReader>(productSource);
+  product_ = std::make_unique<TSetupPackageLoader>(std::make_unique<TSetupPackageReader>(productSource));
+  script_->LoadFromStream(*GetStream(u"Install.xml"));
+  TSetupLanguages::BuildLanguageList(*setupPackage_, languageFiles_);
+}
+
+TSetupResources::TSetupResources(dux::TDUXStream& setupSource, std::unique_ptr<dux::TDUXStream> productSource,
+                                 TSetupFolders folders, ISetupSession& session)
+    : session_(session), folders_(std::move(folders)), script_(std::make_unique<TSetupScript>()) {
+  // The product package is by far the larger: it starts first, on the other core.
+  product_ = std::make_unique<TSetupPackageLoader>(std::move(productSource));
+  productInBackground_ = true;
+  setupPackage_ = std::make_unique<TSetupPackageReader>(setupSource);
   script_->LoadFromStream(*GetStream(u"Install.xml"));
   TSetupLanguages::BuildLanguageList(*setupPackage_, languageFiles_);
 }
@@ -25,10 +36,24 @@ String TSetupResources::GetFullVersion() const { return session_.ProductInfo().G
 
 TSetupResources::~TSetupResources() = default;
 
-bool TSetupResources::ProductPackageHasFile(StringView name) { return productPackage_->Exists(name); }
+bool TSetupResources::ProductPackageHasFile(StringView name) { return product_->Get().Exists(name); }
+
+// A product package read in the background is the installer's PRODUCT resource, which the release command
+// never lets hold Uninstall.ini: no need to wait for it to know the mode.
+bool TSetupResources::IsUninstallation() { return !productInBackground_ && ProductPackageHasFile(u"Uninstall.ini"); }
+
+void TSetupResources::WaitForProductPackage() { product_->Get(); }
 
 std::unique_ptr<dux::TDUXStream> TSetupResources::GetStream(StringView name) {
-  return GetPackageStream(*productPackage_, *setupPackage_, name);
+  // The release command keeps the two packages' names apart, so the setup package may answer until the
+  // product package has been read whole (the script, the language files, the pictures): what start-up
+  // reads never depends on how far the product package has come, nor on whether it is corrupted.
+  if (!product_->Loaded() && setupPackage_->Exists(name)) {
+    std::unique_ptr<dux::TDUXStream> stream;
+    setupPackage_->Open(name, stream);
+    return stream;
+  }
+  return GetPackageStream(product_->Get(), *setupPackage_, name);
 }
 
 std::unique_ptr<dux::TDUXStringList> TSetupResources::GetStrings(StringView name) {

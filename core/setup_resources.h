@@ -8,6 +8,7 @@
 
 #include "core/setup_languages.h"
 #include "core/setup_macros.h"
+#include "core/setup_package_loader.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_script.h"
 #include "core/setup_session.h"
@@ -45,10 +46,19 @@ class TSetupResources : public ISetupResources, private ISetupMacroSource {
   // asking) must outlive the object.
   TSetupResources(dux::TDUXStream& setupSource, dux::TDUXStream& productSource, TSetupFolders folders,
                   ISetupSession& session);
+  // The same, but the product package is read on a thread of its own from now on (the installer's
+  // PRODUCT resource): the constructor returns once the setup package and the script are read, and a
+  // corrupted product package is reported where it is needed (WaitForProductPackage, GetStream).
+  // Until it has been read whole a file that the setup package holds comes from there, and the run is an
+  // installation.
+  TSetupResources(dux::TDUXStream& setupSource, std::unique_ptr<dux::TDUXStream> productSource, TSetupFolders folders,
+                  ISetupSession& session);
   ~TSetupResources() override;
 
   TSetupScript& Script() override { return *script_; }
   bool ProductPackageHasFile(StringView name) override;
+  bool IsUninstallation() override;
+  void WaitForProductPackage() override;
   std::unique_ptr<dux::TDUXStream> GetStream(StringView name) override;
   std::unique_ptr<dux::TDUXStringList> GetStrings(StringView name) override;
 
@@ -73,7 +83,8 @@ class TSetupResources : public ISetupResources, private ISetupMacroSource {
   // The setup package's language files in the dialog's (logical) order.
   const dux::TDUXStringList& Languages() const { return languageFiles_; }
   const TSetupPackageReader& SetupPackage() const { return *setupPackage_; }
-  const TSetupPackageReader& ProductPackage() const { return *productPackage_; }
+  // Waits for the product package; raises its failure.
+  const TSetupPackageReader& ProductPackage() const { return product_->Get(); }
   dux::TDUXIniFile& Texts() { return languages_.Texts(); }
 
  protected:
@@ -95,10 +106,12 @@ class TSetupResources : public ISetupResources, private ISetupMacroSource {
 
   ISetupSession& session_;
   TSetupFolders folders_;
-  // Freed in reverse order: texts, language list, product package, setup package, script.
+  // Freed in reverse order: texts, language list, product package (its reading thread ended first), setup
+  // package, script.
   std::unique_ptr<TSetupScript> script_;
   std::unique_ptr<TSetupPackageReader> setupPackage_;
-  std::unique_ptr<TSetupPackageReader> productPackage_;
+  std::unique_ptr<TSetupPackageLoader> product_;
+  bool productInBackground_ = false;
   dux::TDUXStringList languageFiles_;
   TSetupLanguages languages_;
 };

@@ -20,6 +20,11 @@ class ISetupResources {
   virtual TSetupScript& Script() = 0;
   // Whether the product package holds a file of that name (Uninstall.ini marks an uninstallation).
   virtual bool ProductPackageHasFile(dux::StringView name) = 0;
+  // Whether this run uninstalls: the product package holds Uninstall.ini.
+  virtual bool IsUninstallation() { return ProductPackageHasFile(u"Uninstall.ini"); }
+  // Returns once the product package has been read and verified; raises its failure ("Package was
+  // corrupted"). The worker calls it before the first action that changes anything on disk.
+  virtual void WaitForProductPackage() {}
   // A file of either package (product package first) as a new stream at position 0; raises
   // EInstallerInstallError `Cannot locate "%s" file in setup archive` when neither holds it.
   virtual std::unique_ptr<dux::TDUXStream> GetStream(dux::StringView name) = 0;

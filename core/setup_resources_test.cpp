@@ -42,6 +42,32 @@ TEST(SetupResources, ProductPackageShadowsSetupPackage) {
   }
 }
 
+// The installer's product package is read on a thread of its own: the script, the language files and the
+// pictures come from the setup package meanwhile, the run is an installation without waiting, and a
+// corrupted product package shows only where it is needed, with its own error.
+TEST(SetupResources, ProductPackageReadInTheBackground) {
+  FakeResourcesSession session;
+  const std::string setup = PackageBytes({{u"Install.xml", kScript}, {u"English.lng", "[Common]"}});
+  const std::string product = PackageBytes({{u"VORN.exe", "program"}});
+  std::string corrupted = product;
+  corrupted[corrupted.size() / 2] ^= 0x55;
+  for (const bool whole : {true, false}) {
+    dux::TDUXMemoryStream setupSource(setup);
+    TSetupResources res(setupSource, std::make_unique<dux::TDUXMemoryStream>(whole ? product : corrupted),
+                        TestFolders(), session);
+    EXPECT_FALSE(res.IsUninstallation());
+    EXPECT_EQ(res.GetStream(u"english.lng")->ReadToEnd(), "[Common]");
+    if (whole) {
+      EXPECT_NO_THROW(res.WaitForProductPackage());
+      EXPECT_EQ(res.GetStream(u"VORN.exe")->ReadToEnd(), "program");
+    } else {
+      EXPECT_THROW(res.WaitForProductPackage(), ESetupPackageReadError);
+      EXPECT_THROW(res.GetStream(u"VORN.exe"), ESetupPackageReadError);  // every time it is asked
+      EXPECT_EQ(res.GetStream(u"English.lng")->ReadToEnd(), "[Common]");
+    }
+  }
+}
+
 TEST(SetupResources, ConstructionFailures) {
   FakeResourcesSession session;
   const std::string good = PackageBytes({{u"Install.xml", kScript}});

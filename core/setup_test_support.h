@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,8 +45,14 @@ class FakeResources : public ISetupResources {
   bool uninstaller = false;  // the product package holds Uninstall.ini
   std::map<String, String> texts{{u"Common/E4", u"Setup was cancelled."}};
 
+  // What WaitForProductPackage does (null: returns at once); it may throw as a corrupted package does.
+  std::function<void()> waitForProduct;
+
   TSetupScript& Script() override { return script; }
   bool ProductPackageHasFile(StringView name) override { return uninstaller && name == u"Uninstall.ini"; }
+  void WaitForProductPackage() override {
+    if (waitForProduct) waitForProduct();
+  }
   std::unique_ptr<dux::TDUXStream> GetStream(StringView name) override {
     throw EInstallerInstallError(u"Cannot locate \"" + String(name) + u"\" file in setup archive");
   }
@@ -232,6 +239,7 @@ struct ActionScript {
   std::vector<int> cancelled;
   std::map<int, std::function<void(TSetupAction&)>> behaviour;  // by action number, 1-based
   std::map<int, std::function<void()>> onCancel;                // runs on the cancelling thread
+  std::set<int> keepDisk;                                       // actions that change nothing on disk
 
   static ActionScript*& Current() {
     static ActionScript* current = nullptr;
@@ -252,6 +260,7 @@ class TTestAction : public TSetupAction {
     const auto it = script.behaviour.find(N);
     if (it != script.behaviour.end()) it->second(*this);
   }
+  bool ChangesDisk() const override { return ActionScript::Current()->keepDisk.count(N) == 0; }
   void Cancel() override {
     ActionScript& script = *ActionScript::Current();
     {

@@ -10,6 +10,7 @@
 
 #include "core/setup_notify.h"
 #include "core/setup_product_info.h"
+#include "core/setup_resources_interface.h"
 #include "dux/exception.h"
 #include "dux/stack_trace.h"
 
@@ -97,6 +98,8 @@ void TSetupThread::Execute() {
     PopulateActions();
     for (index = 0; index < actions_.Count() && !Terminated(); ++index) {
       SetCurrentAction(&actions_.Items(index));
+      // Nothing on disk changes before the product package is known to be whole.
+      if (actions_.Items(index).ChangesDisk()) session_.Resources().WaitForProductPackage();
       actions_.Items(index).Run();
     }
   } catch (...) {

@@ -4,6 +4,7 @@
 
 #include "core/setup_test_support.h"
 #include "dux/string_list.h"
+#include "package/package.h"
 
 namespace setup {
 namespace {
@@ -155,6 +156,25 @@ TEST(Worker, FailureEndsTheRunWithOneErrorEntry) {
 #endif
   EXPECT_EQ(w.listener.heard.back(), (std::pair<int32_t, intptr_t>{kNotifyFinished, 0}));
   EXPECT_EQ(w.session.setup->State(), kSetupStateFinished);
+}
+
+// Nothing on disk changes before the product package has been read whole: an action that changes nothing
+// (closing the product, with its pause) runs while the package is still being read; the first that would
+// change the disk waits for it and, when it turns out corrupted, never runs.
+TEST(Worker, ActionsThatChangeTheDiskWaitForAWholeProductPackage) {
+  WorkerFixture w(3);
+  w.script.keepDisk = {1};
+  std::vector<int> executedBeforeTheWait;
+  w.session.resources->waitForProduct = [&] {
+    executedBeforeTheWait = w.script.executed;
+    throw ESetupPackageReadError();
+  };
+  w.session.setup->Run(true);
+  EXPECT_EQ(executedBeforeTheWait, (std::vector<int>{1}));
+  EXPECT_EQ(w.script.executed, (std::vector<int>{1}));
+  ASSERT_EQ(w.session.setup->Errors().Count(), 1);
+  ExpectStackText(StackPart(w.session.setup->Errors().Strings(0), u"Package was corrupted"),
+                  u"Exception class: ESetupPackageReadError\r\nAction: TTestAction<2> (2 of 3)");
 }
 
 TEST(Worker, FailureWhileListingTheActions) {

@@ -1,6 +1,7 @@
 // The few file-system operations the portable code needs; `_win` and `_posix` twins implement them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "dux/text.h"
@@ -17,6 +18,9 @@ String SysErrorMessage(uint32_t code);
 uint32_t LastErrorCode();
 
 bool FileExists(const String& path);
+// The size of a file from its directory entry, without opening it (a file held without sharing has one
+// too); 0 when there is no such file.
+int64_t FileSize(const String& path);
 bool DirectoryExists(const String& path);
 // Creates the folder and its missing parents; true when it exists afterwards (an empty path: false).
 bool ForceDirectories(const String& folder);

@@ -51,6 +51,17 @@ TEST(FileSystem, ForceDirectoriesFailsWhereAFileStands) {
   EXPECT_FALSE(ForceDirectories(u""));
 }
 
+TEST(FileSystem, FileSizeOfFilesOnly) {
+  ScratchFolder scratch;
+  std::ofstream(fs::path(scratch.Path("five")), std::ios::binary) << "12345";
+  std::ofstream(fs::path(scratch.Path("empty")), std::ios::binary);
+  fs::create_directories(fs::path(scratch.Path("folder")));
+  EXPECT_EQ(FileSize(scratch.Path("five")), 5);
+  EXPECT_EQ(FileSize(scratch.Path("empty")), 0);
+  EXPECT_EQ(FileSize(scratch.Path("folder")), 0);
+  EXPECT_EQ(FileSize(scratch.Path("missing")), 0);
+}
+
 std::vector<TFolderItem> SortedItems(const String& folder) {
   std::vector<TFolderItem> items = ReadFolderItems(folder);
   std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });

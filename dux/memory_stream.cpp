@@ -1,5 +1,6 @@
 #include "dux/memory_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dux {
@@ -36,5 +37,21 @@ void TDUXMemoryStream::SetSize(int64_t size) {
   data_.resize(size_t(size));
   if (position_ > size) position_ = size;
 }
+
+size_t TDUXMemoryViewStream::Read(void* buffer, size_t count) {
+  const auto size = int64_t(bytes_.size());
+  const size_t n = position_ >= size ? 0 : size_t(std::min<int64_t>(int64_t(count), size - position_));
+  if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
+  position_ += int64_t(n);
+  return n;
+}
+
+int64_t TDUXMemoryViewStream::Seek(int64_t offset, SeekOrigin origin) {
+  const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : Size();
+  if (base + offset < 0) throw EReadError(u"Stream read error");
+  return position_ = base + offset;
+}
+
+void TDUXMemoryViewStream::SetSize(int64_t) { throw EInvalidOperation(u"A view of bytes cannot change its size"); }
 
 }  // namespace dux

@@ -190,6 +190,41 @@ SRes Decode(InStream& in, OutStream& out, uint64_t owed) {
   return SZ_OK;
 }
 
+// Decodes into a buffer that holds the whole output, which then is the decoder's dictionary too: no
+// second copy of the last 64 MiB, and nothing to copy out. Sets `produced` also when it fails midway.
+SRes DecodeInto(InStream& in, Byte* out, size_t size, size_t& produced) {
+  produced = 0;
+  Byte props[LZMA_PROPS_SIZE];
+  SRes res = ReadProperties(in, props);
+  if (res != SZ_OK) return res;
+  CLzmaDec d;
+  LzmaDec_Construct(&d);
+  if ((res = LzmaDec_AllocateProbs(&d, props, LZMA_PROPS_SIZE, &kAlloc)) != SZ_OK) return res;
+  const std::unique_ptr<CLzmaDec, void (*)(CLzmaDec*)> probs(&d, [](CLzmaDec* p) { LzmaDec_FreeProbs(p, &kAlloc); });
+  d.dic = out;
+  d.dicBufSize = size;
+  LzmaDec_Init(&d);
+  std::vector<Byte> input(kBufferSize);
+  size_t inPos = 0, inSize = 0;
+  while (d.dicPos < size) {
+    if (inPos == inSize) {
+      inSize = input.size();
+      inPos = 0;
+      if (ReadCallback(&in, input.data(), &inSize) != SZ_OK) return SZ_ERROR_READ;
+    }
+    const SizeT start = d.dicPos;
+    SizeT consumed = inSize - inPos;
+    ELzmaStatus status;
+    // The stream must end exactly where the output ends.
+    res = LzmaDec_DecodeToDic(&d, size, input.data() + inPos, &consumed, LZMA_FINISH_END, &status);
+    inPos += consumed;
+    produced = d.dicPos;
+    if (res != SZ_OK) return res;
+    if (consumed == 0 && d.dicPos == start) return SZ_ERROR_DATA;
+  }
+  return SZ_OK;
+}
+
 }  // namespace
 
 void LzmaCompressStream(dux::TDUXStream& source, dux::TDUXStream& dest, int32_t level,
@@ -229,6 +264,21 @@ void LzmaDecompressStream(dux::TDUXStream& source, dux::TDUXStream& dest, uint64
   const SRes res = Decode(in, out, unpackedSize);
   // A data error means the stream ended early or is malformed; the caller's size and checksum tell.
   RaiseIfFailed(streams, res, true);
+}
+
+}  // namespace setup
+
+namespace setup {
+
+size_t LzmaDecompressInto(dux::TDUXStream& source, void* out, size_t size, const TPreprocessor& sourcePreprocessor) {
+  TLZMAStreams streams;
+  streams.SourcePreprocessor = &sourcePreprocessor;
+  streams.SourceStream = &source;
+  InStream in{{&ReadCallback}, &streams};
+  size_t produced = 0;
+  const SRes res = DecodeInto(in, static_cast<Byte*>(out), size, produced);
+  RaiseIfFailed(streams, res, true);
+  return produced;
 }
 
 }  // namespace setup

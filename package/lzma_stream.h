@@ -30,4 +30,10 @@ void LzmaCompressStream(dux::TDUXStream& source, dux::TDUXStream& dest, int32_t 
 void LzmaDecompressStream(dux::TDUXStream& source, dux::TDUXStream& dest, uint64_t unpackedSize,
                           const TPreprocessor& sourcePreprocessor = nullptr);
 
+// The same into a buffer of exactly unpackedSize bytes, which serves as the decoder's dictionary as well
+// (no second buffer, nothing copied). Returns how many bytes were produced: fewer when the compressed data
+// ends early or is malformed, which is not raised.
+size_t LzmaDecompressInto(dux::TDUXStream& source, void* out, size_t unpackedSize,
+                          const TPreprocessor& sourcePreprocessor = nullptr);
+
 }  // namespace setup

@@ -36,9 +36,17 @@ std::string Compress(const std::string& plain, int level, const TPreprocessor& p
   return dest.Bytes();
 }
 
+// Through the stream decoder; without a key also in place into a buffer of the whole size, which must give
+// the same bytes (the reader's path).
 std::string Decompress(const std::string& packed, uint64_t size, const TPreprocessor& pre = nullptr) {
   TDUXMemoryStream source(packed), dest;
   LzmaDecompressStream(source, dest, size, pre);
+  if (!pre) {
+    TDUXMemoryStream again(packed);
+    std::string buffer(size, '\0');
+    buffer.resize(LzmaDecompressInto(again, buffer.data(), buffer.size()));
+    EXPECT_EQ(buffer, dest.Bytes()) << "in place";
+  }
   return dest.Bytes();
 }
 

@@ -74,10 +74,15 @@ class TSetupPackageReader : public TCustomSetupPackage {
   // A new stream at position 0 with a copy of the entry's bytes; false when there is no such entry.
   // An entry whose bytes do not lie within the inner stream raises EReadError.
   bool Extract(dux::StringView name, std::unique_ptr<dux::TDUXMemoryStream>& stream) const;
+  // The same without a copy: a read-only stream over the entry's bytes inside the package, valid as long
+  // as the reader (the installer writes every product file from such a view).
+  bool Open(dux::StringView name, std::unique_ptr<dux::TDUXStream>& stream) const;
 
  private:
   void Load(dux::TDUXStream& source, dux::StringView keyText);
   void LoadFileTable();
+  // The entry's bytes inside the inner stream; raises EReadError when they lie outside it.
+  bool Find(dux::StringView name, std::string_view& bytes) const;
 };
 
 // Told how many of the inner stream's bytes the encoder has taken, out of how many.

@@ -34,16 +34,21 @@ void TSetupPackageReader::Load(dux::TDUXStream& source, dux::StringView keyText)
   const auto checksum = LoadLE<uint32_t>(header + 4);
   const auto size = LoadLE<uint32_t>(header + 8);
 
-  // Room for the whole inner stream up front spares the copies of a growing buffer, but never more than
-  // the body could expand to: a header that claims gigabytes over a few bytes must cost nothing.
+  // The whole inner stream is decoded in place, but never into more than the body could expand to: a
+  // header that claims gigabytes over a few bytes must cost nothing. Such a body is read as a stream
+  // and comes out short.
   const int64_t body = std::max<int64_t>(0, source.Size() - source.Position());
-  try {
-    data_->Bytes().reserve(size_t(std::min<int64_t>(size, body * kMaxExpansion)));
-  } catch (const std::bad_alloc&) {
-    // Then it grows as it is decoded.
+  if (int64_t(size) <= body * kMaxExpansion) {
+    std::string& bytes = data_->Bytes();
+    try {
+      bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+      throw dux::EInvalidOperation(u"LZMA Error (2)");
+    }
+    bytes.resize(LzmaDecompressInto(source, bytes.data(), bytes.size(), KeyPreprocessor(keyText)));
+  } else {
+    LzmaDecompressStream(source, *data_, size, KeyPreprocessor(keyText));
   }
-  LzmaDecompressStream(source, *data_, size, KeyPreprocessor(keyText));
-
   data_->SetPosition(0);
   const std::string& bytes = data_->Bytes();
   if (bytes.size() != size) throw ESetupPackageReadError();
@@ -68,12 +73,26 @@ bool TSetupPackageReader::Exists(dux::StringView name) const {
 }
 
 bool TSetupPackageReader::Extract(dux::StringView name, std::unique_ptr<dux::TDUXMemoryStream>& stream) const {
+  std::string_view bytes;
+  if (!Find(name, bytes)) return false;
+  stream = std::make_unique<dux::TDUXMemoryStream>(std::string(bytes));
+  return true;
+}
+
+bool TSetupPackageReader::Open(dux::StringView name, std::unique_ptr<dux::TDUXStream>& stream) const {
+  std::string_view bytes;
+  if (!Find(name, bytes)) return false;
+  stream = std::make_unique<dux::TDUXMemoryViewStream>(bytes);
+  return true;
+}
+
+bool TSetupPackageReader::Find(dux::StringView name, std::string_view& bytes) const {
   const TSetupPackageFileTableItem* item;
   if (!fileTable_->Find(name, item)) return false;
-  const std::string& bytes = data_->Bytes();
-  const auto size = int64_t(bytes.size());
+  const std::string& data = data_->Bytes();
+  const auto size = int64_t(data.size());
   if (item->Offset < 0 || item->Size < 0 || item->Offset > size || item->Size > size - item->Offset) RaiseReadError();
-  stream = std::make_unique<dux::TDUXMemoryStream>(bytes.substr(size_t(item->Offset), size_t(item->Size)));
+  bytes = std::string_view(data).substr(size_t(item->Offset), size_t(item->Size));
   return true;
 }
 

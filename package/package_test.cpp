@@ -59,10 +59,14 @@ std::unique_ptr<TSetupPackageReader> Read(const std::string& package, dux::Strin
   return std::make_unique<TSetupPackageReader>(source, key);
 }
 
+// The entry as a copy (Extract), which must equal what a view of it (Open) reads.
 std::string ExtractOrFail(const TSetupPackageReader& reader, dux::StringView name) {
   std::unique_ptr<TDUXMemoryStream> s;
-  if (!reader.Extract(name, s)) return "<missing>";
+  std::unique_ptr<dux::TDUXStream> view;
+  EXPECT_EQ(reader.Extract(name, s), reader.Open(name, view));
+  if (!s) return "<missing>";
   EXPECT_EQ(s->Position(), 0);
+  EXPECT_EQ(view->ReadToEnd(), s->Bytes());
   return s->Bytes();
 }
 
@@ -270,6 +274,8 @@ TEST(TSetupPackageReader, EntriesOutsideTheDataFailOnExtract) {
     EXPECT_TRUE(reader->Exists(u"bad"));
     std::unique_ptr<TDUXMemoryStream> s;
     EXPECT_THROW(reader->Extract(u"bad", s), dux::EReadError) << c.offset << "/" << c.size;
+    std::unique_ptr<dux::TDUXStream> view;
+    EXPECT_THROW(reader->Open(u"bad", view), dux::EReadError) << c.offset << "/" << c.size;
   }
 }
 

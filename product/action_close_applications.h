@@ -23,6 +23,9 @@ class TSetupActionCloseApplications : public TSetupAction {
 
   // Status "A8", then passes until one finds no window; at least one pause.
   void Execute() override;
+  // Closing the product changes nothing on disk, so it (and its pause) runs while the product package is
+  // still being read.
+  bool ChangesDisk() const override { return false; }
 
   // One pass: `closeFirst` is called with each class in order and answers whether it found (and closed)
   // a window of that class. True when any was found.

@@ -1,7 +1,6 @@
 #include "product/action_prepare.h"
 
 #include <cmath>
-#include <filesystem>
 #include <unordered_set>
 
 #include "core/setup_errors.h"
@@ -55,12 +54,6 @@ void RemoveDuplicates(dux::TDUXStringList& list) {
       list.Delete(i);
     }
   }
-}
-
-int64_t SizeOf(const String& file) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(std::filesystem::path(file), error);
-  return error ? 0 : int64_t(size);
 }
 
 String TwoDigits(int value) { return value < 10 ? u"0" + dux::IntToStr(value) : dux::IntToStr(value); }
@@ -159,7 +152,7 @@ void TSetupActionPrepare::WriteArchive(const TSetupFileList& backup) {
         const uint32_t code = e.SystemCode() != 0 ? e.SystemCode() : dux::LastErrorCode();
         throw EInstallerBackupError(
             dux::Format(u"An error occurs while backuping the \"%s\" file (%d)\r\n%s\r\n%s",
-                        {item.FileName, SizeOf(item.FileName), e.Message(), dux::SysErrorMessage(code)}));
+                        {item.FileName, dux::FileSize(item.FileName), e.Message(), dux::SysErrorMessage(code)}));
       }
       ++Counter;
       ShowProgress();

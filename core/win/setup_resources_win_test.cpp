@@ -76,6 +76,9 @@ TEST(SetupResourcesWin, InstallerReadsBothPackagesFromItsResources) {
   ModuleCopy setupExe(L"Setup.exe", {{L"SETUP", PackageBytes({{u"Install.xml", kScript}, {u"a.txt", "setup"}})},
                                      {L"PRODUCT", PackageBytes({{u"A.TXT", "product"}, {u"VORN.exe", "MZ"}})}});
   auto res = setupExe.Open(session);
+  // The product package is read in the background; once it has been, it shadows the setup package.
+  EXPECT_EQ(res->GetStream(u"VORN.exe")->ReadToEnd(), "MZ");
+  res->WaitForProductPackage();
   EXPECT_EQ(res->GetStream(u"a.txt")->ReadToEnd(), "product");
   EXPECT_EQ(res->Script().GetSetting(u"ProductName"), u"VORN");
   EXPECT_FALSE(res->ProductPackageHasFile(u"Uninstall.ini"));

@@ -220,7 +220,7 @@ ini_value() {
   ini_section "$1" "$2" | awk -F= -v key="$3" 'tolower($1) == tolower(key) { sub(/^[^=]*=/, ""); print; exit }'
 }
 
-# The installed files are the packaged ones, and Uninstall.exe is a copy of the program that installed.
+# The installed files are the packaged ones, and Uninstall.exe is the program that installed, without the product.
 check_files() {
   local dest=$1 packaged=$prefix/.packaged entry
   [ -d "$packaged" ] || "$VORNPACK" --key "$PACKAGE_KEY" extract "$PRODUCT_PKG" -o "$packaged" >/dev/null ||
@@ -229,7 +229,10 @@ check_files() {
     cmp -s "$dest/$(unix_path "${entry%%=*}")" "$packaged/$(unix_path "${entry#*=}")" ||
       fail "${entry%%=*} is missing or differs from the package's ${entry#*=}"
   done
-  cmp -s "$dest/Uninstall.exe" "$SETUP_EXE" || fail "Uninstall.exe is not a copy of Setup.exe"
+  # Uninstall.exe is the program without its product package: one package header fewer, and small.
+  [ "$(grep -a -o IPK5 "$dest/Uninstall.exe" | wc -l)" -eq $(($(grep -a -o IPK5 "$SETUP_EXE" | wc -l) - 1)) ] ||
+    fail "Uninstall.exe still holds the product package"
+  [ "$(stat -c %s "$dest/Uninstall.exe")" -le 1572864 ] || fail "Uninstall.exe is larger than 1.5 MB"
 }
 
 # Uninstall.dat holds only Uninstall.ini, which lists every installed file relative to the program folder.

@@ -102,7 +102,20 @@ expect_corrupted_package() {
 
 scenario_CorruptedSetupPackage() { expect_corrupted_package "$SETUP_PKG"; }
 
-scenario_CorruptedProductPackage() { expect_corrupted_package "$PRODUCT_PKG"; }
+# The product package is read while the program starts up and closes the product, and verified before
+# anything on disk changes: a corrupted one fails the run (exit code 4) and an installed copy stays exactly
+# as it was (nothing backed up, deleted or written).
+scenario_CorruptedProductPackage() {
+  install_silently /AUTO /SILENT
+  local before
+  before=$(find "$kDefaultFolder" -printf '%P %s %T@\n' | sort)
+  corrupt_copy "$SETUP_EXE" "$prefix/drive_c/Setup.exe" "$PRODUCT_PKG" $kChecksumOffset
+  expect_box 4 "Package was corrupted" "Exception class: ESetupPackageReadError" -- \
+    "$prefix/drive_c/Setup.exe" /AUTO /SILENT
+  [ "$(find "$kDefaultFolder" -printf '%P %s %T@\n' | sort)" = "$before" ] || fail "the installed copy changed"
+  check_files "$kDefaultFolder"
+  echo "ok: nothing was changed"
+}
 
 scenario_CorruptedUninstallData() {
   install_silently /AUTO /SILENT

@@ -1,4 +1,5 @@
 // vornpack: builds, lists, extracts, verifies and prints setup packages. See --help, or the README.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "dux/exception.h"
 #include "package/setup_key.h"
 #include "tools/vornpack/commands.h"
+#include "tools/vornpack/release.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -26,11 +28,18 @@ constexpr char kUsage[] =
     "                                             names that would land outside DIR are refused\n"
     "  verify PKG                                 check header, checksum and file table\n"
     "  cat PKG NAME                               write one entry to standard output\n"
+    "  release --stub SetupStub.exe --setup DIR --product DIR -o Setup.exe [--level N]\n"
+    "                                             Setup.exe of a setup folder (Install.xml, languages,\n"
+    "                                             licences, pictures, add-ons) and a product folder, made\n"
+    "                                             from the prebuilt program; packed at level 7 unless given;\n"
+    "                                             --setup and --product also take packages built before\n"
+    "  components SETUPDIR PRODUCTDIR [--write]   check the Components list of SETUPDIR/Install.xml\n"
+    "                                             against the product folder, or write it\n"
     "  --help                                     show this text\n"
     "\n"
     "Options:\n"
     "  --key DIGITS   the ten-digit key of packages of another build (default: this build's key)\n"
-    "  --level N      compression level 0 to 9 (default 4, the level Setup.exe uses)\n"
+    "  --level N      compression level 0 to 9 (build: default 4, the level Setup.exe uses; release: 7)\n"
     "\n"
     "Exit status: 0 on success, 1 on a failure, 2 on a usage error.\n";
 
@@ -101,6 +110,41 @@ int RunExtract(const vornpack::Options& options, std::vector<String> args, std::
   return vornpack::Extract(options, fs::path(args[0]), {args.begin() + 1, args.end()}, fs::path(outDir));
 }
 
+int RunRelease(vornpack::Options options, std::vector<String> args, std::string& context) {
+  vornpack::ReleaseInputs inputs;
+  options.level = 7;
+  for (size_t i = 0; i < args.size();) {
+    if (args[i] == u"--level") {
+      const auto level = dux::TryStrToInt(TakeValue(args, i));
+      if (!level || *level < 0 || *level > 9) throw UsageError{"--level takes a number from 0 to 9"};
+      options.level = *level;
+    } else if (args[i] == u"--stub") {
+      inputs.stub = TakeValue(args, i);
+    } else if (args[i] == u"--setup") {
+      inputs.setup = TakeValue(args, i);
+    } else if (args[i] == u"--product") {
+      inputs.product = TakeValue(args, i);
+    } else if (args[i] == u"-o" || args[i] == u"--output") {
+      inputs.out = TakeValue(args, i);
+    } else {
+      throw UsageError{"release does not take \"" + dux::ToUtf8(args[i]) + "\""};
+    }
+  }
+  if (inputs.stub.empty() || inputs.setup.empty() || inputs.product.empty() || inputs.out.empty())
+    throw UsageError{"usage: vornpack release --stub SetupStub.exe --setup DIR --product DIR -o Setup.exe"};
+  context = dux::ToUtf8(inputs.out.u16string()) + ": ";
+  return vornpack::Release(options, inputs);
+}
+
+int RunComponents(std::vector<String> args, std::string& context) {
+  const auto write = std::find(args.begin(), args.end(), u"--write");
+  const bool writing = write != args.end();
+  if (writing) args.erase(write);
+  if (args.size() != 2) throw UsageError{"usage: vornpack components SETUPDIR PRODUCTDIR [--write]"};
+  context = dux::ToUtf8(args[0]) + ": ";
+  return vornpack::Components(fs::path(args[0]), fs::path(args[1]), writing);
+}
+
 int Run(std::vector<String> args, std::string& context) {
   vornpack::Options options;
   options.key = setup::kSetupPackageKey;
@@ -125,6 +169,8 @@ int Run(std::vector<String> args, std::string& context) {
 
   if (command == u"build") return RunBuild(options, std::move(args), context);
   if (command == u"extract") return RunExtract(options, std::move(args), context);
+  if (command == u"release") return RunRelease(options, std::move(args), context);
+  if (command == u"components") return RunComponents(std::move(args), context);
   if (command == u"list" || command == u"verify") {
     need(1, command == u"list" ? "list PKG" : "verify PKG");
     context = dux::ToUtf8(args[0]) + ": ";

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# vornpack release on the sample release's folders: twice the same bytes, whatever the files' times and
+# the order they were made in; the version resource taken from Install.xml; refusals of products that
+# cannot be installed; the components helper writing a list that the release then accepts.
+# Usage: release_test.sh VORNPACK SETUPSTUB SAMPLEDIR WORKDIR (PACKAGE_KEY in the environment)
+set -euo pipefail
+vornpack=$1
+stub=$2
+sample=$3
+work=$4
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+release() {
+  "$vornpack" --key "$PACKAGE_KEY" release --stub "$stub" --setup "$1" --product "$2" -o "$3" >out.txt 2>err.txt
+}
+
+# The sample product, with stand-ins for the programs the build makes.
+cp -r "$sample/setup" setup
+cp -r "$sample/product" product
+printf 'MZ stand-in' >product/VORN.exe
+printf 'MZ stand-in' >product/Elevator.exe
+release setup product a.exe || fail "release: $(cat err.txt)"
+
+# The same tree made again in reverse order, with other times.
+mkdir setup2 product2
+(cd setup && find . -type f | sort -r) | while read -r f; do
+  mkdir -p "setup2/$(dirname "$f")"; cp "setup/$f" "setup2/$f"; touch -d '2001-02-03' "setup2/$f"
+done
+(cd product && find . -type f | sort -r) | while read -r f; do
+  mkdir -p "product2/$(dirname "$f")"; cp "product/$f" "product2/$f"
+done
+sleep 1
+release setup2 product2 b.exe || fail "second release: $(cat err.txt)"
+cmp a.exe b.exe || fail "two releases of the same inputs differ"
+
+# The version resource carries the script's product name and version number.
+LC_ALL=C grep -q -aP '5\x00\.\x004\x000\x00\.\x000\x00\.\x005\x004\x000\x002\x00' a.exe || fail "no file version 5.40.0.5402"
+grep -qF 'VORN 5.40' out.txt || fail "release did not report the product: $(cat out.txt)"
+
+# Products that cannot be installed are refused before anything is written.
+refused() {  # NAME-TO-ADD EXPECTED-TEXT
+  rm -rf bad && cp -r product bad
+  mkdir -p "bad/$(dirname "$1")" && printf x >"bad/$1"
+  rm -f bad.exe
+  if release setup bad bad.exe; then fail "a product holding $1 was accepted"; fi
+  grep -qF "$2" err.txt || fail "refusing $1: $(cat err.txt)"
+  [ ! -e bad.exe ] || fail "a refused release left bad.exe"
+}
+refused uninstall.EXE "the installer writes this file itself"
+refused Uninstall.dat "the installer writes this file itself"
+refused UNINSTALL.INI "Uninstall.ini"
+refused 'Skins/a?b.png' "a character Windows does not allow"
+refused 'Docs/CON.txt' "a device name of Windows"
+refused 'notes.' "ending in a dot"
+refused 'history.TXT' "differs from History.txt only in case"
+refused 'English.lng' "in both the product and the setup folder"
+
+# Components: a file the script does not list is refused; the helper lists it, writes it, and then the
+# list matches and the release goes through.
+printf 'new' >product/Added.dll
+if release setup product c.exe; then fail "a product file missing from Components was accepted"; fi
+grep -qF 'Added.dll' err.txt || fail "the refusal did not name Added.dll: $(cat err.txt)"
+"$vornpack" components setup product >out.txt && fail "components accepted an unlisted file"
+grep -qF 'Added.dll' out.txt || fail "components did not name Added.dll: $(cat out.txt)"
+rm product/History.txt
+"$vornpack" components setup product --write >/dev/null || fail "components --write failed"
+"$vornpack" components setup product >out.txt || fail "after --write: $(cat out.txt)"
+grep -qF '<File name="$DEST\Added.dll"/>' setup/Install.xml || fail "Added.dll not written: $(cat setup/Install.xml)"
+grep -qF 'History.txt' setup/Install.xml && fail "the entry of the removed History.txt stayed"
+grep -qF 'lang-family="RU">Readme\RU\Readme.txt</File>' setup/Install.xml || fail "language entries were lost"
+release setup product c.exe || fail "release after components --write: $(cat err.txt)"
+echo "release: reproducible, refusals and components helper OK"

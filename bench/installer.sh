@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The installer benchmark: our Setup.exe against NSIS (makensis, solid LZMA, with an uninstaller) on the same
+# deterministic ~97 MB, 475-file product shaped like a media player's install folder. Paired rounds, the
+# order alternating, each installer in a fresh copy of a booted Wine prefix: silent install, a check of
+# every installed file's bytes, silent uninstall. Writes the table to out/bench.md.
+# Usage: bench/installer.sh [ROUNDS]   (default 5; VORN_BENCH_DIR for the work folder)
+# Needs the win64 build's SetupStub.exe and sample programs (it builds them) and makensis (installed here).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-5}
+work=${VORN_BENCH_DIR:-$root/build/bench-installer}
+mkdir -p "$work" "$root/out"
+
+if ! command -v makensis >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nsis >/dev/null
+fi
+
+# Tools: the native vornpack and payload writer, the Windows stub and the sample's real programs.
+[ -f "$root/build/native/build.ninja" ] || cmake --preset native >/dev/null
+cmake --build "$root/build/native" --target vornpack package_bench -j2 >/dev/null
+vornpack=$root/build/native/tools/vornpack/vornpack
+[ -f "$root/build/win64/build.ninja" ] || cmake --preset win64 -DVORN_HOST_VORNPACK="$vornpack" >/dev/null
+cmake --build "$root/build/win64" --target SetupStub sample_vorn sample_elevator -j2 >/dev/null
+stub=$root/build/win64/app/SetupStub.exe
+
+# The product (the same bytes every time) and a setup folder whose Components list the helper writes.
+payload_version=1  # bump when the payload changes
+if [ "$(cat "$work/product.done" 2>/dev/null)" != "$payload_version" ]; then
+  rm -rf "$work/product"
+  "$root/build/native/bench/package_bench" install-payload "$work/product" >/dev/null
+  echo "$payload_version" >"$work/product.done"
+fi
+cp "$root/build/win64/sample/VORN.exe" "$root/build/win64/sample/Elevator.exe" "$work/product/"
+rm -rf "$work/setup" && cp -r "$root/sample/setup" "$work/setup"
+"$vornpack" components "$work/setup" "$work/product" --write >/dev/null
+
+mkdir -p "$work/ours" "$work/nsis"
+start=$(date +%s.%N)
+"$vornpack" release --stub "$stub" --setup "$work/setup" --product "$work/product" -o "$work/ours/Setup.exe" >/dev/null
+ours_build=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
+cat >"$work/nsis/vorn.nsi" <<NSI
+Unicode true
+SetCompressor /SOLID lzma
+SetCompressorDictSize 64
+Name "VORN"
+OutFile "$work/nsis/Setup.exe"
+InstallDir "C:\\VORN"
+RequestExecutionLevel admin
+Section
+  SetOutPath "\$INSTDIR"
+  File /r "$work/product/*"
+  WriteUninstaller "\$INSTDIR\\Uninstall.exe"
+SectionEnd
+Section "Uninstall"
+  RMDir /r "\$INSTDIR"
+SectionEnd
+NSI
+start=$(date +%s.%N)
+makensis -V1 "$work/nsis/vorn.nsi" >/dev/null
+nsis_build=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
+
+# Paired rounds; each run in a fresh copy of this benchmark's own booted template.
+results=$work/results.txt
+: >"$results"
+run() {
+  "$root/tests/wine/wine-run.sh" --template "$work/wine-template" --timeout 600 \
+    bash "$root/bench/installer_round.sh" "$1" "$work/$1/Setup.exe" "$work/product" "$results" "$2" ||
+    echo "installer.sh: round $2 of $1 failed" >&2
+}
+"$root/tests/wine/wine-run.sh" --template "$work/wine-template" --boot
+for round in $(seq "$rounds"); do
+  if [ $((round % 2)) = 1 ]; then run ours "$round"; run nsis "$round"; else run nsis "$round"; run ours "$round"; fi
+done
+
+python3 - "$results" "$work" "$ours_build" "$nsis_build" "$(du -sb "$work/product" | cut -f1)" \
+  "$(find "$work/product" -type f | wc -l)" "$(stat -c %s "$stub")" >"$root/out/bench.md" <<'PY'
+import os, statistics, sys
+results, work, ours_build, nsis_build, payload, files, stub = sys.argv[1:]
+runs = [dict(kv.split("=", 1) for kv in line.split()) for line in open(results) if line.strip()]
+def med(which, key):
+    return statistics.median(float(r[key]) for r in runs if r["which"] == which)
+def size(path):
+    return os.path.getsize(os.path.join(work, path))
+bad = [r for r in runs if r["which"] == "ours" and (r["verified"] != "yes" or r["code"] != "0" or r["left"] != "0")]
+ours_n = sum(r["which"] == "ours" for r in runs)
+print(f"# Installer benchmark: VORN Setup against NSIS\n")
+print(f"Payload: {int(payload) / 1e6:.1f} MB in {files} files; {ours_n} paired rounds, order alternating, each run in a "
+      f"fresh copy of a booted Wine prefix; medians. Every file of every run of ours was checked byte for byte: "
+      f"{'all in place' if not bad else 'FAILED in ' + str(len(bad)) + ' runs'}.\n")
+rows = [
+    ("silent install, start until every process of the prefix ended (s)", med("ours", "wall"), med("nsis", "wall")),
+    ("installer process lifetime (s)", med("ours", "lifetime"), med("nsis", "lifetime")),
+    ("peak memory of the installer (MiB)", med("ours", "peak_kib") / 1024, med("nsis", "peak_kib") / 1024),
+    ("Setup.exe size (MB)", size("ours/Setup.exe") / 1e6, size("nsis/Setup.exe") / 1e6),
+    ("Uninstall.exe size (MB)", med("ours", "uninstaller") / 1e6, med("nsis", "uninstaller") / 1e6),
+    ("silent uninstall, until every process ended (s)", med("ours", "uwall"), med("nsis", "uwall")),
+    ("building Setup.exe (s)", float(ours_build), float(nsis_build)),
+]
+print("| figure | ours | NSIS | ratio |\n|---|---|---|---|")
+for name, a, b in rows:
+    print(f"| {name} | {a:.2f} | {b:.2f} | {a / b:.2f} |")
+bound = (int(payload) + size("ours/Setup.exe")) / 2**20 + 32
+print(f"\nMemory bound (raw payload + compressed payload + 32 MiB): {bound:.0f} MiB. Stub (SetupStub.exe): "
+      f"{int(stub) / 1e6:.2f} MB.\n")
+print("Runs:\n")
+for r in runs:
+    print("    " + " ".join(f"{k}={v}" for k, v in r.items()))
+PY
+cat "$root/out/bench.md"
