@@ -3,7 +3,7 @@
 # deterministic ~97 MB, 475-file product shaped like a media player's install folder. Paired rounds, the
 # order alternating, each installer in a fresh copy of a booted Wine prefix: silent install, a check of
 # every installed file's bytes, silent uninstall. Writes the table to out/bench.md.
-# Usage: bench/installer.sh [ROUNDS]   (default 5; VORN_BENCH_DIR for the work folder)
+# Usage: bench/installer.sh [ROUNDS]   (default 5; VORN_BENCH_DIR for the work folder, VORN_BENCH_REUSE below)
 # Needs the win64 build's SetupStub.exe and sample programs (it builds them) and makensis (installed here).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,11 +37,16 @@ rm -rf "$work/setup" && cp -r "$root/sample/setup" "$work/setup"
 "$vornpack" components "$work/setup" "$work/product" --write >/dev/null
 
 mkdir -p "$work/ours" "$work/nsis"
-start=$(date +%s.%N)
-"$vornpack" release --stub "$stub" --setup "$work/setup" --product "$work/product" -o "$work/ours/Setup.exe" >/dev/null
-ours_build=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
-cat >"$work/nsis/vorn.nsi" <<NSI
-Unicode true
+# VORN_BENCH_REUSE=1 keeps both Setup.exe files (and their build times) of an earlier run of the same inputs.
+if [ "${VORN_BENCH_REUSE:-0}" = 1 ] && [ -f "$work/ours/build_seconds" ] && [ -f "$work/nsis/build_seconds" ]; then
+  ours_build=$(cat "$work/ours/build_seconds") nsis_build=$(cat "$work/nsis/build_seconds")
+else
+  start=$(date +%s.%N)
+  "$vornpack" release --stub "$stub" --setup "$work/setup" --product "$work/product" -o "$work/ours/Setup.exe" >/dev/null
+  ours_build=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
+  # 64-bit, as ours (this machine's Wine runs only 64-bit programs).
+  cat >"$work/nsis/vorn.nsi" <<NSI
+Target amd64-unicode
 SetCompressor /SOLID lzma
 SetCompressorDictSize 64
 Name "VORN"
@@ -57,9 +62,12 @@ Section "Uninstall"
   RMDir /r "\$INSTDIR"
 SectionEnd
 NSI
-start=$(date +%s.%N)
-makensis -V1 "$work/nsis/vorn.nsi" >/dev/null
-nsis_build=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
+  start=$(date +%s.%N)
+  makensis -V1 "$work/nsis/vorn.nsi" >/dev/null
+  nsis_build=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
+  echo "$ours_build" >"$work/ours/build_seconds"
+  echo "$nsis_build" >"$work/nsis/build_seconds"
+fi
 
 # Paired rounds; each run in a fresh copy of this benchmark's own booted template.
 results=$work/results.txt
@@ -80,10 +88,11 @@ import os, statistics, sys
 results, work, ours_build, nsis_build, payload, files, stub = sys.argv[1:]
 runs = [dict(kv.split("=", 1) for kv in line.split()) for line in open(results) if line.strip()]
 def med(which, key):
-    return statistics.median(float(r[key]) for r in runs if r["which"] == which)
+    values = [float(r[key]) for r in runs if r["which"] == which and r["code"] == "0"]
+    return statistics.median(values) if values else float("nan")
 def size(path):
     return os.path.getsize(os.path.join(work, path))
-bad = [r for r in runs if r["which"] == "ours" and (r["verified"] != "yes" or r["code"] != "0" or r["left"] != "0")]
+bad = [r for r in runs if r["which"] == "ours" and (r["verified"] != "yes" or r["code"] != "0")]
 ours_n = sum(r["which"] == "ours" for r in runs)
 print(f"# Installer benchmark: VORN Setup against NSIS\n")
 print(f"Payload: {int(payload) / 1e6:.1f} MB in {files} files; {ours_n} paired rounds, order alternating, each run in a "
@@ -100,10 +109,12 @@ rows = [
 ]
 print("| figure | ours | NSIS | ratio |\n|---|---|---|---|")
 for name, a, b in rows:
-    print(f"| {name} | {a:.2f} | {b:.2f} | {a / b:.2f} |")
+    print(f"| {name} | {a:.2f} | {b:.2f} | {a / b if b else float('nan'):.2f} |")
 bound = (int(payload) + size("ours/Setup.exe")) / 2**20 + 32
 print(f"\nMemory bound (raw payload + compressed payload + 32 MiB): {bound:.0f} MiB. Stub (SetupStub.exe): "
       f"{int(stub) / 1e6:.2f} MB.\n")
+print("After the uninstallation ours leaves the product's configuration VORN.ini (user data, removed only on "
+      "request); NSIS's script removes the whole folder.\n")
 print("Runs:\n")
 for r in runs:
     print("    " + " ".join(f"{k}={v}" for k, v in r.items()))

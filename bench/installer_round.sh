@@ -24,8 +24,8 @@ verified=yes
 [ -z "$differences" ] || verified="no: $(head -n 3 <<<"$differences" | tr '\n' ' ')"
 uninstaller=$(stat -c %s "$dest/Uninstall.exe" 2>/dev/null || echo 0)
 uninstall=$(measure 'C:\VORN\Uninstall.exe' "${uninstall_args[@]}")
-left=$(find "$dest" -type f 2>/dev/null | wc -l)
-left_names=$(cd "$dest" 2>/dev/null && find . -type f | head -n 3 | tr '\n ' ',_')
+left=$( (find "$dest" -type f 2>/dev/null || true) | wc -l)
+left_names=$(cd "$dest" 2>/dev/null && find . -type f | head -n 3 | tr '\n ' ',_' || true)
 printf 'which=%s round=%s code=%s wall=%s lifetime=%s peak_kib=%s verified=%s uninstaller=%s ucode=%s uwall=%s left=%s left_names=%s\n' \
   "$which" "$round" "$(value code "$install")" "$(value wall "$install")" "$(value lifetime "$install")" \
   "$(value peak_kib "$install")" "${verified// /_}" "$uninstaller" "$(value code "$uninstall")" \
