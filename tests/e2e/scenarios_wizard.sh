@@ -18,7 +18,9 @@ walk_to_finish() {
   shot 2_license
   click "$kAccept"
   click "Next >"
-  wait_page ReadyToInstall
+  wait_page Setup
+  shot 3_setup
+  next_to_ready
   shot 3_ready
   freeze_vorn
   click Install
@@ -45,7 +47,7 @@ walk_through() {
 
 scenario_WizardInstallsAndStartsVorn() {
   start_english_wizard "$SETUP_EXE"
-  [ "$(wizard_pages)" = "Welcome License ReadyToInstall Install Finish" ] ||
+  [ "$(wizard_pages)" = "Welcome License Setup ReadyToInstall Install Finish" ] ||
     fail "pages of an interactive installation: $(wizard_pages)"
   walk_to_finish
   expect_marks "Run VORN now" checked '!hidden'
@@ -92,7 +94,7 @@ scenario_WizardLicenceGate() {
   expect_marks "Next >" disabled
   click "$kAccept"
   click "Next >"
-  wait_page ReadyToInstall
+  wait_page Setup
   click "< Back"
   wait_page License
   expect_marks "$kAccept" checked
@@ -150,8 +152,7 @@ scenario_WizardShowsTheErrors() {
   wait_page Welcome
   click "Next >"
   click "$kAccept"
-  click "Next >"
-  wait_page ReadyToInstall
+  next_to_ready
   click Install
   wait_page Finish
   SHOT_PREFIX=error_ shot finish
