@@ -2,6 +2,7 @@
 
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
+#include "dux/ini_file.h"
 #include "dux/win/folder_browser.h"
 #include "ui/setup_page_model.h"
 
@@ -90,11 +91,48 @@ void TSetupPageSetup::ModeClicked() {
   Refresh();
 }
 
+// --- integration
+
+TSetupPageIntegration::TSetupPageIntegration(TSetup& setup, HWND wizard)
+    : TSetupPage(setup, wizard, TSetupPageKind::Integration, L"TSetupPageIntegration") {}
+
+bool TSetupPageIntegration::IsActive() const { return IntegrationPageActive(Setup()); }
+
+void TSetupPageIntegration::CreateControls() {
+  TSetupPage::CreateControls();
+  const auto box = [this](const TDUXRect& bounds, StringView name, const char16_t* key) {
+    boxes_.emplace_back(&CreateCheckBox(bounds, name, [this] { Save(); }), key);
+  };
+  CreateHeaderLabel({40, 30, 580, 50}, u"LB1");
+  box({60, 70, 600, 86}, u"CB1", u"ShortcutDesktop");
+  box({60, 90, 600, 106}, u"CB2", u"ShortcutStartMenu");
+  CreateHeaderLabel({40, 120, 580, 140}, u"LB2");
+  box({60, 160, 600, 176}, u"CB4", u"IntegrateToWindows");
+  CreateLabel({79, 180, 600, 228}, u"CB4Hint", true).SetEnabled(false);
+  box({60, 230, 600, 246}, u"CB3", u"AssociateWithFiles");
+  box({60, 250, 600, 266}, u"CB5", u"RegisterContextMenu");
+}
+
+void TSetupPageIntegration::Prepare() {
+  TSetupPage::Prepare();
+  // Nothing is written here: the installed copy's choices, copied into the settings with the destination,
+  // stay what they are until the user clicks.
+  const bool byDefault = !Setup().HasOption(soPortable);
+  for (const auto& [box, key] : boxes_) box->SetChecked(Setup().Settings().ReadBool(u"Integration", key, byDefault));
+}
+
+void TSetupPageIntegration::Save() {
+  for (const auto& [box, key] : boxes_) Setup().Settings().WriteBool(u"Integration", key, box->Checked());
+}
+
 // --- registration
 
 void RegisterProductPages() {
   RegisterSetupPage(TSetupPageKind::Setup, [](TSetup& setup, HWND wizard) -> std::unique_ptr<TSetupCustomPage> {
     return std::make_unique<TSetupPageSetup>(setup, wizard);
+  });
+  RegisterSetupPage(TSetupPageKind::Integration, [](TSetup& setup, HWND wizard) -> std::unique_ptr<TSetupCustomPage> {
+    return std::make_unique<TSetupPageIntegration>(setup, wizard);
   });
 }
 

@@ -3,6 +3,9 @@
 // settings that the summary and the actions read).
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "dux/win/controls.h"
 #include "ui/setup_pages_win.h"
 
@@ -33,6 +36,20 @@ class TSetupPageSetup final : public TSetupPage {
   TDUXRadioBox* installed_ = nullptr;
   TDUXRadioBox* portable_ = nullptr;
   dux::win::TDUXValidationLabel* warning_ = nullptr;
+};
+
+// Shortcuts and Windows integration, as settings "Integration" that the integration and shortcut actions
+// read. A portable copy and an update skip it: they keep Windows as it is.
+class TSetupPageIntegration final : public TSetupPage {
+ public:
+  TSetupPageIntegration(TSetup& setup, HWND wizard);
+  bool IsActive() const override;
+  void CreateControls() override;
+  void Prepare() override;
+
+ private:
+  void Save();
+  std::vector<std::pair<TDUXCheckBox*, const char16_t*>> boxes_;  // each with its settings key
 };
 
 }  // namespace setup::ui

@@ -103,8 +103,14 @@ scenario_PagesSetupFreshAndPortable() {
     if [ -z "$typed" ]; then expect_marks "Next >" disabled; else expect_marks "Next >" '!disabled'; fi
   done
   click "Next >"
+  wait_page Integration
+  page_shot english 4_integration
+  click "Next >"
   wait_page ReadyToInstall
+  page_shot english 5_ready
   expect_summary "$kFreshSummary"
+  click "< Back"
+  wait_page Integration
   click "< Back"
   wait_page Setup
   # Portable moves the destination out of Program Files, to the user's desktop.
@@ -114,7 +120,9 @@ scenario_PagesSetupFreshAndPortable() {
   [[ $portable == 'C:\'*'\Desktop\VORN\' ]] || fail "portable mode put the destination at \"$portable\""
   expect_page_state "" "$kPortable=checked" "$kRegular=!checked"
   page_shot english 3_setup_portable
-  next_to_ready
+  # A portable copy leaves Windows alone: no integration page.
+  click "Next >"
+  wait_page ReadyToInstall
   page_shot english 5_ready_portable
   expect_summary "Destination folder:
  * $portable
@@ -123,6 +131,7 @@ Installation Options:
  * Portable installation
  * Back up the existing installation before updating
 "
+  # Back steps over the integration page as well.
   click "< Back"
   wait_page Setup
   click "$kRegular"
@@ -144,7 +153,9 @@ scenario_PagesSetupUpdate() {
   click "$kUpdate"
   click "$kBackup"
   expect_page_state "$kW1" "$kUpdate=checked" "$kBackup=!checked,!hidden"
-  next_to_ready
+  # An update keeps the integration it has: no integration page.
+  click "Next >"
+  wait_page ReadyToInstall
   page_shot english 5_ready_update
   expect_summary 'Destination folder:
  * C:\Program Files\VORN\

@@ -20,7 +20,11 @@ walk_to_finish() {
   click "Next >"
   wait_page Setup
   shot 3_setup
-  next_to_ready
+  click "Next >"
+  wait_page Integration
+  shot 3_integration
+  click "Next >"
+  wait_page ReadyToInstall
   shot 3_ready
   freeze_vorn
   click Install
@@ -47,7 +51,7 @@ walk_through() {
 
 scenario_WizardInstallsAndStartsVorn() {
   start_english_wizard "$SETUP_EXE"
-  [ "$(wizard_pages)" = "Welcome License Setup ReadyToInstall Install Finish" ] ||
+  [ "$(wizard_pages)" = "Welcome License Setup Integration ReadyToInstall Install Finish" ] ||
     fail "pages of an interactive installation: $(wizard_pages)"
   walk_to_finish
   expect_marks "Run VORN now" checked '!hidden'
