@@ -125,15 +125,46 @@ void TSetupPageIntegration::Save() {
   for (const auto& [box, key] : boxes_) Setup().Settings().WriteBool(u"Integration", key, box->Checked());
 }
 
+// --- uninstall options
+
+TSetupPageUninstallParams::TSetupPageUninstallParams(TSetup& setup, HWND wizard)
+    : TSetupPage(setup, wizard, TSetupPageKind::UninstallParams, L"TSetupPageUninstallParams") {}
+
+void TSetupPageUninstallParams::CreateControls() {
+  TSetupPage::CreateControls();
+  backups_ = &CreateCheckBox({44, 40, 600, 57}, u"CB1", [this] { Save(); });
+  content_ = &CreateCheckBox({44, 65, 600, 82}, u"CB2", [this] { Save(); });
+}
+
+void TSetupPageUninstallParams::Prepare() {
+  TSetupPage::Prepare();
+  // Written only when the user clicks: an absent key leaves the removal its own default.
+  backups_->SetChecked(Setup().Settings().ReadBool(u"Common", u"RemoveBackups", false));
+  content_->SetChecked(Setup().Settings().ReadBool(u"Common", u"RemoveContent", false));
+}
+
+void TSetupPageUninstallParams::Save() {
+  Setup().Settings().WriteBool(u"Common", u"RemoveBackups", backups_->Checked());
+  Setup().Settings().WriteBool(u"Common", u"RemoveContent", content_->Checked());
+}
+
 // --- registration
 
+namespace {
+
+template <typename TPage>
+void RegisterProductPage(TSetupPageKind kind) {
+  RegisterSetupPage(kind, [](TSetup& setup, HWND wizard) -> std::unique_ptr<TSetupCustomPage> {
+    return std::make_unique<TPage>(setup, wizard);
+  });
+}
+
+}  // namespace
+
 void RegisterProductPages() {
-  RegisterSetupPage(TSetupPageKind::Setup, [](TSetup& setup, HWND wizard) -> std::unique_ptr<TSetupCustomPage> {
-    return std::make_unique<TSetupPageSetup>(setup, wizard);
-  });
-  RegisterSetupPage(TSetupPageKind::Integration, [](TSetup& setup, HWND wizard) -> std::unique_ptr<TSetupCustomPage> {
-    return std::make_unique<TSetupPageIntegration>(setup, wizard);
-  });
+  RegisterProductPage<TSetupPageSetup>(TSetupPageKind::Setup);
+  RegisterProductPage<TSetupPageIntegration>(TSetupPageKind::Integration);
+  RegisterProductPage<TSetupPageUninstallParams>(TSetupPageKind::UninstallParams);
 }
 
 }  // namespace setup::ui

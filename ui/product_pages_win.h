@@ -52,4 +52,18 @@ class TSetupPageIntegration final : public TSetupPage {
   std::vector<std::pair<TDUXCheckBox*, const char16_t*>> boxes_;  // each with its settings key
 };
 
+// What an uninstallation removes besides the program: the backups and the users' profiles, as the
+// "Common" settings that the removal of the files reads.
+class TSetupPageUninstallParams final : public TSetupPage {
+ public:
+  TSetupPageUninstallParams(TSetup& setup, HWND wizard);
+  void CreateControls() override;
+  void Prepare() override;
+
+ private:
+  void Save();
+  TDUXCheckBox* backups_ = nullptr;
+  TDUXCheckBox* content_ = nullptr;
+};
+
 }  // namespace setup::ui

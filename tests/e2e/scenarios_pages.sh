@@ -173,5 +173,42 @@ Installation Options:
   echo "ok: update and backup boxes, W1 and W3, the update without backup and its summary"
 }
 
+# uninstall_with BOXES BACKUP PROFILE: an installation with a backup in !Backup and a profile in Profile,
+# uninstalled through the wizard with the options page's boxes ticked as BOXES says ("CB1 CB2": backups,
+# profiles); BACKUP and PROFILE say what is left ("kept" or "removed").
+uninstall_with() {
+  local boxes=$1 box
+  install_silently /AUTO /SILENT
+  mkdir -p "$kDefaultFolder/!Backup" "$kDefaultFolder/Profile"
+  echo zip >"$kDefaultFolder/!Backup/old.zip"
+  echo mine >"$kDefaultFolder/Profile/Playlist.vpl"
+  start_english_wizard "$kDefaultFolder/Uninstall.exe"
+  wait_page UninstallParams
+  expect_marks "Remove the backups of earlier versions" '!checked'
+  expect_marks "Remove the settings, playlists and media library of all users" '!checked'
+  for box in $boxes; do
+    case $box in
+      CB1) click "Remove the backups of earlier versions" ;;
+      CB2) click "Remove the settings, playlists and media library of all users" ;;
+    esac
+  done
+  page_shot english "6_uninstall_options${boxes:+_${boxes// /_}}"
+  click Uninstall
+  wait_page UninstallFinish
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  local backup=kept profile=kept
+  [ -e "$kDefaultFolder/!Backup/old.zip" ] || backup=removed
+  [ -e "$kDefaultFolder/Profile/Playlist.vpl" ] || profile=removed
+  [ "$backup $profile" = "$2 $3" ] || fail "ticked \"$boxes\": the backup was $backup, the profile $profile"
+  [ ! -e "$kDefaultFolder/VORN.exe" ] || fail "VORN.exe is still there"
+  echo "ok: ticked \"$boxes\": the backup $backup, the profile $profile"
+}
+
+scenario_UninstallOptionsKeepEverythingUnticked() { uninstall_with "" kept kept; }
+scenario_UninstallOptionsRemoveBackups() { uninstall_with CB1 removed kept; }
+scenario_UninstallOptionsRemoveProfiles() { uninstall_with CB2 kept removed; }
+
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
 "scenario_$scenario"

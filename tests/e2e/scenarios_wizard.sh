@@ -125,7 +125,10 @@ scenario_WizardAutoShowsProgressAndFinishOnly() {
 scenario_WizardUninstalls() {
   install_silently /AUTO /SILENT
   start_english_wizard "$kDefaultFolder/Uninstall.exe"
-  [ "$(wizard_pages)" = "Uninstall UninstallFinish" ] || fail "pages of an uninstallation: $(wizard_pages)"
+  [ "$(wizard_pages)" = "UninstallParams Uninstall UninstallFinish" ] ||
+    fail "pages of an uninstallation: $(wizard_pages)"
+  wait_page UninstallParams
+  click Uninstall
   wait_page UninstallFinish
   SHOT_PREFIX=uninstall_ shot finish
   expect_marks "Finish" '!disabled'
