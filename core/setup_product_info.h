@@ -37,6 +37,9 @@ class TSetupProductInfo {
   virtual bool IsInstalledPortable() const = 0;
   // The version number of the installation found at the destination; 0 when there is none.
   virtual int32_t GetInstalledVersion() const = 0;
+  // Whether the product is installed somewhere on the machine, whatever the destination (the setup page
+  // warns that a second copy would replace it). A product that cannot tell says no.
+  virtual bool FindsInstallationElsewhere() const { return false; }
   // Setting "ProductName"; EInstallerGeneralError "Setup has wrong config" when it is empty.
   virtual String GetProductName() const;
   // Setting "Publisher".

@@ -141,12 +141,14 @@ class FakeProductInfo : public TSetupProductInfo {
 
   std::map<String, InstalledCopy> installed;  // by destination, as the session passes it
   std::vector<TSetupActionClass> actionClasses;
+  bool installedElsewhere = false;  // a copy registered or running somewhere on the machine
   int loadCount = 0;
   int populateCount = 0;
 
   bool CanUpdateInstalled() const override { return current_.updatable; }
   bool IsInstalledPortable() const override { return current_.portable; }
   int32_t GetInstalledVersion() const override { return current_.version; }
+  bool FindsInstallationElsewhere() const override { return installedElsewhere; }
   void LoadInstalled() override {
     ++loadCount;
     const auto it = installed.find(Session().DestPath());

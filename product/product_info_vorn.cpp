@@ -21,6 +21,12 @@ String TProductInfoVORN::GetDefaultDestPath() const {
   return TSetupProductInfo::GetDefaultDestPath();
 }
 
+bool TProductInfoVORN::FindsInstallationElsewhere() const {
+  String folder;
+  return FindRegisteredProductFolder(u"VORN", folder) || FindRegisteredProductFolder(u"VORN3", folder) ||
+         FindRunningProductFolder(folder);
+}
+
 bool TProductInfoVORN::CanUpdateInstalled() const {
   const int32_t version = GetInstalledVersion();
   return version >= kFirstUpdatableVersion && version <= kLastUpdatableVersion;

@@ -35,6 +35,8 @@ class TProductInfoVORN : public TSetupProductInfo {
   bool IsInstalledPortable() const override;
   // "System"/"Version" of the installed configuration; 0 without one.
   int32_t GetInstalledVersion() const override;
+  // The uninstall registration "VORN" or "VORN3", or a running VORN, names a folder.
+  bool FindsInstallationElsewhere() const override;
   // Reads VORN.ini, else VORN3.ini, of the program folder (neither: an empty configuration) and copies
   // its "Integration" section into the session's settings.
   void LoadInstalled() override;

@@ -386,6 +386,19 @@ start_english_wizard() {
 
 kAccept="I accept the terms of the License Agreement"
 
+# Next through the product's pages as they stand, from the licence page up to the summary.
+next_to_ready() {
+  local steps=0
+  until [ "$(current_page)" = ReadyToInstall ]; do
+    click "Next >"
+    steps=$((steps + 1))
+    [ $steps -le 4 ] || fail "Next never reached the summary:"$'\n'"$(wizard_tree)"
+  done
+}
+
+# The edit's text on the page on show (the destination as the user sees it).
+edit_text() { wizard_tree | sed -n 's/^ *"Edit" "\(.*\)".*/\1/p' | head -n 1; }
+
 # A VORN that does not answer: an installation waits in its first step, closing VORN, until thaw_vorn. So
 # the progress page stays long enough to be looked at, and a question asked while the work runs is asked
 # while it really runs.

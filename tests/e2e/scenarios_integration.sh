@@ -154,5 +154,46 @@ scenario_UpdateKeepsTheIntegrationAsItIs() {
   echo "ok: the update made no link and ran no registration"
 }
 
+# The integration page's choices reach the run: without the desktop link and the context menu, the installation
+# makes the Start menu's links only and registers VORN's file types without its verbs.
+scenario_IntegrationPageChoicesReachTheRun() {
+  local links_before made
+  links_before=$(links)
+  start_english_wizard "$SETUP_EXE"
+  wait_page Welcome
+  click "Next >"
+  click "$kAccept"
+  click "Next >"
+  wait_page Setup
+  click "Next >"
+  wait_page Integration
+  click "Create a shortcut on the desktop"
+  click "Add VORN commands to the context menu of files and folders"
+  expect_marks "Create a shortcut on the desktop" '!checked'
+  expect_marks "Create a shortcut in the Start menu" checked
+  click "Next >"
+  wait_page ReadyToInstall
+  click "< Back"
+  wait_page Integration
+  expect_marks "Create a shortcut on the desktop" '!checked'
+  expect_marks "Add VORN commands to the context menu of files and folders" '!checked'
+  click "Next >"
+  wait_page ReadyToInstall
+  click Install
+  wait_page Finish
+  click "Run VORN now"
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  made=$(comm -13 <(echo "$links_before") <(links))
+  [ "$made" = "$(printf '%s\n' "$kMenuLinks/Readme.lnk" "$kMenuLinks/Uninstall VORN.lnk" "$kMenuLinks/VORN.lnk" | LC_ALL=C sort)" ] ||
+    fail "the installation made these links:"$'\n'"$made"
+  [ "$(reg_default "$kAppPath")" = 'C:\Program Files\VORN\VORN.exe' ] || fail "VORN was not integrated: $(reg_values "$kAppPath")"
+  [ "$(reg_default "$kClasses\\.vrn")" = VORN.vrn ] || fail ".vrn does not open in VORN"
+  ! reg_values "$kClasses\\SystemFileAssociations\\.vrn\\shell\\VORN.Play" >/dev/null 2>&1 ||
+    fail "the context menu was registered although unticked"
+  echo "ok: no desktop link and no context menu as chosen; the Start menu links and the file types made"
+}
+
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
 "scenario_$scenario"

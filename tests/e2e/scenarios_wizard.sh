@@ -18,6 +18,12 @@ walk_to_finish() {
   shot 2_license
   click "$kAccept"
   click "Next >"
+  wait_page Setup
+  shot 3_setup
+  click "Next >"
+  wait_page Integration
+  shot 3_integration
+  click "Next >"
   wait_page ReadyToInstall
   shot 3_ready
   freeze_vorn
@@ -45,7 +51,7 @@ walk_through() {
 
 scenario_WizardInstallsAndStartsVorn() {
   start_english_wizard "$SETUP_EXE"
-  [ "$(wizard_pages)" = "Welcome License ReadyToInstall Install Finish" ] ||
+  [ "$(wizard_pages)" = "Welcome License Setup Integration ReadyToInstall Install Finish" ] ||
     fail "pages of an interactive installation: $(wizard_pages)"
   walk_to_finish
   expect_marks "Run VORN now" checked '!hidden'
@@ -92,7 +98,7 @@ scenario_WizardLicenceGate() {
   expect_marks "Next >" disabled
   click "$kAccept"
   click "Next >"
-  wait_page ReadyToInstall
+  wait_page Setup
   click "< Back"
   wait_page License
   expect_marks "$kAccept" checked
@@ -119,7 +125,10 @@ scenario_WizardAutoShowsProgressAndFinishOnly() {
 scenario_WizardUninstalls() {
   install_silently /AUTO /SILENT
   start_english_wizard "$kDefaultFolder/Uninstall.exe"
-  [ "$(wizard_pages)" = "Uninstall UninstallFinish" ] || fail "pages of an uninstallation: $(wizard_pages)"
+  [ "$(wizard_pages)" = "UninstallParams Uninstall UninstallFinish" ] ||
+    fail "pages of an uninstallation: $(wizard_pages)"
+  wait_page UninstallParams
+  click Uninstall
   wait_page UninstallFinish
   SHOT_PREFIX=uninstall_ shot finish
   expect_marks "Finish" '!disabled'
@@ -150,8 +159,7 @@ scenario_WizardShowsTheErrors() {
   wait_page Welcome
   click "Next >"
   click "$kAccept"
-  click "Next >"
-  wait_page ReadyToInstall
+  next_to_ready
   click Install
   wait_page Finish
   SHOT_PREFIX=error_ shot finish

@@ -1,0 +1,69 @@
+// The product's own pages: destination and mode, integration, uninstall options. Each shows the session's
+// state when entered and writes every change straight back (the session's destination and options, or the
+// settings that the summary and the actions read).
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "dux/win/controls.h"
+#include "ui/setup_pages_win.h"
+
+namespace setup::ui {
+
+// Registers the pages above with the wizard, by kind.
+void RegisterProductPages();
+
+class TSetupPageSetup final : public TSetupPage {
+ public:
+  TSetupPageSetup(TSetup& setup, HWND wizard);
+  void CreateControls() override;
+  bool CanGoNext() const override { return !Setup().DestPath().empty(); }
+  void Prepare() override;
+
+ private:
+  void Refresh();
+  void EditChanged();
+  void ApplyPath(dux::StringView path);
+  void Browse();
+  void OptionsClicked();
+  void ModeClicked();
+
+  dux::win::TDUXEdit* edit_ = nullptr;
+  bool editing_ = false;
+  TDUXCheckBox* backup_ = nullptr;
+  TDUXCheckBox* update_ = nullptr;
+  TDUXRadioBox* installed_ = nullptr;
+  TDUXRadioBox* portable_ = nullptr;
+  dux::win::TDUXValidationLabel* warning_ = nullptr;
+};
+
+// Shortcuts and Windows integration, as settings "Integration" that the integration and shortcut actions
+// read. A portable copy and an update skip it: they keep Windows as it is.
+class TSetupPageIntegration final : public TSetupPage {
+ public:
+  TSetupPageIntegration(TSetup& setup, HWND wizard);
+  bool IsActive() const override;
+  void CreateControls() override;
+  void Prepare() override;
+
+ private:
+  void Save();
+  std::vector<std::pair<TDUXCheckBox*, const char16_t*>> boxes_;  // each with its settings key
+};
+
+// What an uninstallation removes besides the program: the backups and the users' profiles, as the
+// "Common" settings that the removal of the files reads.
+class TSetupPageUninstallParams final : public TSetupPage {
+ public:
+  TSetupPageUninstallParams(TSetup& setup, HWND wizard);
+  void CreateControls() override;
+  void Prepare() override;
+
+ private:
+  void Save();
+  TDUXCheckBox* backups_ = nullptr;
+  TDUXCheckBox* content_ = nullptr;
+};
+
+}  // namespace setup::ui

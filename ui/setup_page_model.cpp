@@ -1,0 +1,61 @@
+#include "ui/setup_page_model.h"
+
+#include "core/setup_product_info.h"
+#include "dux/case_map.h"
+#include "dux/path.h"
+
+namespace setup::ui {
+
+TSetupPageView SetupPageView(TSetup& setup) {
+  TSetupProductInfo& product = setup.ProductInfo();
+  const bool update = setup.HasOption(soUpdate);
+  TSetupPageView view;
+  view.UpdateVisible = product.CanUpdateInstalled();
+  view.UpdateChecked = update;
+  view.BackupVisible = update;
+  view.BackupChecked = !setup.HasOption(soNoBackup);
+  view.ModeEnabled = !update;
+  view.Portable =
+      (update ? product.IsInstalledPortable() : setup.HasOption(soPortable)) && !setup.IsDestPathInProgramFiles();
+  if (update) view.Warnings.push_back(u"W1");
+  const bool replaces =
+      product.GetInstalledVersion() > 0 || (!setup.HasOption(soPortable) && product.FindsInstallationElsewhere());
+  if (!update && replaces) view.Warnings.push_back(u"W3");
+  return view;
+}
+
+dux::String BrowsedDestination(dux::StringView folder, dux::StringView productName) {
+  const dux::String withDelimiter = dux::IncludeTrailingDelimiter(folder);
+  const dux::String last = dux::FileNamePart(dux::StringView(withDelimiter).substr(0, withDelimiter.size() - 1));
+  if (dux::SameText(last, productName)) return withDelimiter;
+  return withDelimiter + dux::String(productName);
+}
+
+bool ApplyDestPath(TSetup& setup, dux::StringView path) {
+  if (path == setup.DestPath()) return false;
+  setup.SetDestPath(path);
+  return true;
+}
+
+void ApplyUpdateOptions(TSetup& setup, bool update, bool backup) {
+  setup.SetOption(soNoBackup, !backup);
+  setup.SetOption(soUpdate, update);
+}
+
+void ApplyMode(TSetup& setup, bool portable) {
+  TSetupProductInfo& product = setup.ProductInfo();
+  if (portable) {
+    if (setup.IsDestPathInProgramFiles()) setup.SetDestPath(product.GetDefaultPortablePath());
+  } else {
+    const dux::String portablePath = product.GetDefaultPortablePath();
+    if (setup.DestPath().size() == portablePath.size() && dux::SameText(setup.DestPath(), portablePath))
+      setup.SetDestPath(product.GetDefaultDestPath());
+  }
+  setup.SetOption(soPortable, portable);
+}
+
+bool IntegrationPageActive(const ISetupSession& session) {
+  return !session.HasOption(soPortable) && !session.HasOption(soUpdate);
+}
+
+}  // namespace setup::ui
