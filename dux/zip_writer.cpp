@@ -134,16 +134,14 @@ TDUXZipWriter::TDUXZipWriter(const String& fileName)
       position_(0),
       deflater_(std::make_unique<TDeflater>()),
       in_(kBufferSize),
-      out_(kBufferSize) {
-}
+      out_(kBufferSize) {}
 
 TDUXZipWriter::TDUXZipWriter(TDUXStream& target)
     : target_(target),
       position_(target.Position()),
       deflater_(std::make_unique<TDeflater>()),
       in_(kBufferSize),
-      out_(kBufferSize) {
-}
+      out_(kBufferSize) {}
 
 TDUXZipWriter::~TDUXZipWriter() = default;
 
