@@ -15,6 +15,7 @@
 #include "dux/win/os_error.h"
 #include "product/action_addons_install.h"
 #include "product/product_test_files.h"
+#include "product/win/scoped_environment.h"
 
 namespace setup::vorn {
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using dux::win::W;
 using setup::testing::FakeResources;
 using setup::testing::FakeSession;
+using testing::ScopedEnvironment;
 using testing::TempTree;
 
 std::string FileBytes(const std::filesystem::path& path) {
@@ -43,17 +45,6 @@ class AddonResources : public FakeResources {
     lines->LoadFromStream(*GetStream(name));
     return lines;
   }
-};
-
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const wchar_t* name, const dux::String& value) : name_(name) {
-    SetEnvironmentVariableW(name, W(value));
-  }
-  ~ScopedEnvironment() { SetEnvironmentVariableW(name_, nullptr); }
-
- private:
-  const wchar_t* name_;
 };
 
 std::filesystem::path ExtrasLog() {

@@ -7,24 +7,15 @@
 #include "dux/win/os_error.h"
 #include "product/action_integrate.h"
 #include "product/product_test_files.h"
+#include "product/win/scoped_environment.h"
 
 namespace setup::vorn {
 namespace {
 
 using dux::win::W;
 using setup::testing::FakeSession;
+using testing::ScopedEnvironment;
 using testing::TempTree;
-
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const wchar_t* name, const dux::String& value) : name_(name) {
-    SetEnvironmentVariableW(name, W(value));
-  }
-  ~ScopedEnvironment() { SetEnvironmentVariableW(name_, nullptr); }
-
- private:
-  const wchar_t* name_;
-};
 
 TEST(TSetupActionIntegrateWin, RunsTheQuotedElevatorWithTheChosenSwitchesOrNothing) {
   const struct {

@@ -11,25 +11,15 @@
 #include "product/product_session_test_support.h"
 #include "product/product_test_files.h"
 #include "product/update_task_uninstall.h"
+#include "product/win/scoped_environment.h"
 
 namespace setup::vorn {
 namespace {
 
 using dux::win::W;
 using testing::ProductSession;
+using testing::ScopedEnvironment;
 using testing::TempTree;
-
-// Sets an environment variable for the test's duration.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const wchar_t* name, const dux::String& value) : name_(name) {
-    SetEnvironmentVariableW(name, W(value));
-  }
-  ~ScopedEnvironment() { SetEnvironmentVariableW(name_, nullptr); }
-
- private:
-  const wchar_t* name_;
-};
 
 bool EntryExists(const dux::String& name) {
   return dux::win::TDUXRegistryKey::KeyExists(HKEY_LOCAL_MACHINE, TSetupAppRepo::KeyPath(false) + name);
