@@ -2,9 +2,12 @@
 
 #include <wincodec.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "dux/format.h"
+#include "dux/image_resample.h"
 
 namespace dux::win {
 namespace {
@@ -38,6 +41,18 @@ class TComScope {
   HRESULT hr_;  // RPC_E_CHANGED_MODE: the thread is in the multi-threaded apartment, which serves as well
 };
 
+// A 32-bit picture with its rows top-down, as the decoder writes them.
+BITMAPINFO TopDownInfo(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 struct TDecoded {
   UniqueHBitmap bitmap;
   uint32_t* bits = nullptr;
@@ -68,13 +83,7 @@ TDecoded Decode(const std::string& bytes) {
   Check(converter->GetSize(&out.width, &out.height), u"size");
   if (out.width == 0 || out.height == 0 || out.width > kMaxSide || out.height > kMaxSide) Fail(u"size");
 
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = LONG(out.width);
-  info.bmiHeader.biHeight = -LONG(out.height);  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownInfo(int(out.width), int(out.height));
   void* bits = nullptr;
   out.bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!out.bitmap || !bits) Fail(u"out of memory");
@@ -114,12 +123,26 @@ uint32_t TDUXImage::Pixel(int x, int y) const {
 }
 
 void TDUXImage::Draw(HDC dc, int x, int y, int width, int height) const {
+  if (width <= 0) width = width_;
+  if (height <= 0) height = height_;
   TMemoryDC source;
   if (!source.get()) return;
-  const HGDIOBJ old = SelectObject(source.get(), bitmap_.get());
+  // Another size is resampled first: the system's stretching picks pixels, which turns a picture enlarged
+  // for a higher DPI into blocks.
+  const HBITMAP picture = bitmap_.get();
+  UniqueHBitmap resized;
+  if (width != width_ || height != height_) {
+    GdiFlush();
+    const std::vector<uint32_t> pixels = ResamplePixels(bits_, width_, height_, width, height);
+    const BITMAPINFO info = TopDownInfo(width, height);
+    void* bits = nullptr;
+    resized.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!resized || !bits) return;
+    std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
+  }
+  const HGDIOBJ old = SelectObject(source.get(), resized ? resized.get() : picture);
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, x, y, width > 0 ? width : width_, height > 0 ? height : height_, source.get(), 0, 0, width_,
-                height_, blend);
+  GdiAlphaBlend(dc, x, y, width, height, source.get(), 0, 0, width, height, blend);
   SelectObject(source.get(), old);
 }
 
