@@ -236,6 +236,10 @@ TDUXLabel::TDUXLabel(TDUXWindow& parent, bool wordWrap, TAlignment alignment) : 
   CreateHandle(L"STATIC", style, 0);
 }
 
+TDUXLabel::TDUXLabel(TDUXWindow& parent, OwnerDrawn) : TDUXControl(parent) {
+  CreateHandle(L"STATIC", WS_VISIBLE | SS_NOTIFY | SS_OWNERDRAW, 0);
+}
+
 void TDUXLabel::SetVerticalCenter() {
   SetWindowLongW(Handle(), GWL_STYLE, GetWindowLongW(Handle(), GWL_STYLE) | SS_CENTERIMAGE);
 }
@@ -270,15 +274,38 @@ void TDUXFormattedLabel::SetPattern(StringView pattern, std::initializer_list<Fo
   SetCaption(Format(pattern, values));
 }
 
-TDUXValidationLabel::TDUXValidationLabel(TDUXWindow& parent) : TDUXLabel(parent, true) {
-  SetTextColor(Skin().Error);
-  SetVisible(false);
-}
+TDUXValidationLabel::TDUXValidationLabel(TDUXWindow& parent) : TDUXLabel(parent, OwnerDrawn{}) { SetVisible(false); }
 
 void TDUXValidationLabel::SetCaption(StringView text) {
   TDUXLabel::SetCaption(text);
-  SetTextColor(Skin().Error);
+  InvalidateRect(Handle(), nullptr, TRUE);
   SetVisible(!text.empty());
+}
+
+bool TDUXValidationLabel::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  const HDC dc = item.hDC;
+  const RECT r = item.rcItem;
+  Fill(dc, r, backgroundColor_.value_or(Skin().Window));
+  // The icon at its size for the DPI, not the system's 32 pixels squeezed.
+  const int size = Parent().Scale(16);
+  using LoadIconWithScaleDownFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+  const auto loadScaled = reinterpret_cast<LoadIconWithScaleDownFn>(
+      reinterpret_cast<void*>(SystemFunction(L"comctl32.dll", "LoadIconWithScaleDown")));
+  HICON scaled = nullptr;
+  if (loadScaled && SUCCEEDED(loadScaled(nullptr, IDI_WARNING, size, size, &scaled))) {
+    const UniqueHIcon icon(scaled);
+    DrawIconEx(dc, r.left, r.top, icon.get(), size, size, 0, nullptr, DI_NORMAL);
+  } else {
+    DrawIconEx(dc, r.left, r.top, LoadIconW(nullptr, IDI_WARNING), size, size, 0, nullptr, DI_NORMAL);
+  }
+  const HGDIOBJ old = SelectObject(dc, Font());
+  SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ToColorRef(TextColor()));
+  RECT text{r.left + size + Parent().Scale(8), r.top, r.right, r.bottom};
+  const String caption = Caption();
+  DrawTextW(dc, W(caption), -1, &text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  return true;
 }
 
 // --- TDUXEdit

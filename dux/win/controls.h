@@ -137,6 +137,9 @@ class TDUXLabel : public TDUXControl {
   void OnCommand(WORD code) override;
 
  protected:
+  // A label that paints itself (OnDrawItem).
+  struct OwnerDrawn {};
+  TDUXLabel(TDUXWindow& parent, OwnerDrawn);
   bool Underlined() const override { return !url_.empty(); }
 
  private:
@@ -151,11 +154,13 @@ class TDUXFormattedLabel : public TDUXLabel {
   void SetPattern(StringView pattern, std::initializer_list<FormatArg> values);
 };
 
-// A message under an input that says what is wrong with it, in the error colour; hidden while empty.
+// A message under the inputs that they lead to something the user should know (an update, a copy that
+// will be replaced): the system's warning icon with the text beside it, word-wrapped; hidden while empty.
 class TDUXValidationLabel : public TDUXLabel {
  public:
   explicit TDUXValidationLabel(TDUXWindow& parent);
   void SetCaption(StringView text) override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
 };
 
 // A single-line edit, optionally with a button inside its right end (Browse...).
