@@ -91,6 +91,54 @@ void TSetupPageSetup::ModeClicked() {
   Refresh();
 }
 
+// --- add-ons
+
+TSetupPageAddons::TSetupPageAddons(TSetup& setup, HWND wizard)
+    : TSetupPage(setup, wizard, TSetupPageKind::Addons, L"TSetupPageAddons"),
+      values_(setup.Resources().GetStrings(u"addons.ini")) {
+  const auto stream = setup.Resources().GetStream(values_->Values(u"I0"));
+  picture_ = dux::win::TDUXImage::LoadFromStream(*stream);
+}
+
+void TSetupPageAddons::CreateControls() {
+  TSetupPage::CreateControls();
+  CreateControl<TDUXLabel>({40, 30, 340, 70}, u"L0", true).SetFontSize(11);
+  viewer_ = &CreateCheckBox({60, 100, 560, 117}, u"CB1", [this] { Save(); });
+  extensions_ = &CreateCheckBox({60, 120, 560, 137}, u"CB2", [this] { Save(); });
+  shortcuts_ = &CreateCheckBox({60, 140, 560, 157}, u"CB3", [this] { Save(); });
+  firstText_ = &CreateControl<dux::win::TDUXFormattedLabel>({40, 280, 540, 300}, u"", true);
+  secondText_ = &CreateControl<dux::win::TDUXFormattedLabel>({40, 310, 590, 360}, u"", true);
+}
+
+void TSetupPageAddons::LoadTexts() {
+  TSetupPage::LoadTexts();
+  firstText_->SetPattern(GetText(u"L1"), {values_->Values(u"L0")});
+  secondText_->SetPattern(GetText(u"L2"), {values_->Values(u"L1"), values_->Values(u"L2")});
+}
+
+void TSetupPageAddons::Prepare() {
+  TSetupPage::Prepare();
+  dux::TDUXIniFile& settings = Setup().Settings();
+  viewer_->SetChecked(settings.ReadBool(u"Common", u"AddonsViewer", true));
+  shortcuts_->SetChecked(settings.ReadBool(u"Common", u"AddonsShortcuts", true));
+  extensions_->SetChecked(settings.ReadBool(u"Common", u"AddonsExtensions", true));
+  // The offer is taken as shown: the action reads the keys even when the user clicks nothing.
+  Save();
+}
+
+void TSetupPageAddons::Save() {
+  dux::TDUXIniFile& settings = Setup().Settings();
+  settings.WriteBool(u"Common", u"AddonsViewer", viewer_->Checked());
+  settings.WriteBool(u"Common", u"AddonsExtensions", extensions_->Checked());
+  settings.WriteBool(u"Common", u"AddonsShortcuts", shortcuts_->Checked());
+}
+
+void TSetupPageAddons::Paint(HDC dc, const RECT& client) {
+  TSetupPage::Paint(dc, client);
+  const int width = Scale(picture_->Width());
+  picture_->Draw(dc, client.right - Scale(10) - width, client.top, width, Scale(picture_->Height()));
+}
+
 // --- integration
 
 TSetupPageIntegration::TSetupPageIntegration(TSetup& setup, HWND wizard)
@@ -163,6 +211,7 @@ void RegisterProductPage(TSetupPageKind kind) {
 
 void RegisterProductPages() {
   RegisterProductPage<TSetupPageSetup>(TSetupPageKind::Setup);
+  RegisterProductPage<TSetupPageAddons>(TSetupPageKind::Addons);
   RegisterProductPage<TSetupPageIntegration>(TSetupPageKind::Integration);
   RegisterProductPage<TSetupPageUninstallParams>(TSetupPageKind::UninstallParams);
 }

@@ -1,12 +1,15 @@
-// The product's own pages: destination and mode, integration, uninstall options. Each shows the session's
+// The product's own pages: destination and mode, add-ons, integration, uninstall options. Each shows the session's
 // state when entered and writes every change straight back (the session's destination and options, or the
 // settings that the summary and the actions read).
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "dux/string_list.h"
 #include "dux/win/controls.h"
+#include "dux/win/image.h"
 #include "ui/setup_pages_win.h"
 
 namespace setup::ui {
@@ -36,6 +39,30 @@ class TSetupPageSetup final : public TSetupPage {
   TDUXRadioBox* installed_ = nullptr;
   TDUXRadioBox* portable_ = nullptr;
   dux::win::TDUXValidationLabel* warning_ = nullptr;
+};
+
+// The offer of the add-ons (only in the languages that offer them): three choices, as settings "Common" that
+// the add-on installer's action reads, beside the add-on's picture, with the supplier's texts from addons.ini.
+class TSetupPageAddons final : public TSetupPage {
+ public:
+  // Loads addons.ini and its picture first: a setup package without them cannot offer add-ons.
+  TSetupPageAddons(TSetup& setup, HWND wizard);
+  void CreateControls() override;
+  void LoadTexts() override;
+  void Prepare() override;
+
+ protected:
+  void Paint(HDC dc, const RECT& client) override;
+
+ private:
+  void Save();
+  std::unique_ptr<dux::TDUXStringList> values_;
+  std::unique_ptr<dux::win::TDUXImage> picture_;
+  dux::win::TDUXFormattedLabel* firstText_ = nullptr;
+  dux::win::TDUXFormattedLabel* secondText_ = nullptr;
+  TDUXCheckBox* viewer_ = nullptr;
+  TDUXCheckBox* extensions_ = nullptr;
+  TDUXCheckBox* shortcuts_ = nullptr;
 };
 
 // Shortcuts and Windows integration, as settings "Integration" that the integration and shortcut actions

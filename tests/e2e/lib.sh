@@ -226,6 +226,8 @@ check_files() {
   [ -d "$packaged" ] || "$VORNPACK" --key "$PACKAGE_KEY" extract "$PRODUCT_PKG" -o "$packaged" >/dev/null ||
     fail "cannot unpack $PRODUCT_PKG"
   for entry in "${kComponents[@]}"; do
+    # The readme is the one of the setup language's family (LANGUAGE_FAMILY, English unless set).
+    entry=${entry/\\EN\\/\\${LANGUAGE_FAMILY:-EN}\\}
     cmp -s "$dest/$(unix_path "${entry%%=*}")" "$packaged/$(unix_path "${entry#*=}")" ||
       fail "${entry%%=*} is missing or differs from the package's ${entry#*=}"
   done
@@ -259,7 +261,7 @@ check_config() {
   grep -qxE '\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}' <<<"$(ini_value "$text" System ID)" ||
     fail "VORN.ini has no new GUID as its ID:"$'\n'"$text"
   [ "$(sed 's/=.*//' <<<"$system" | tr '\n' ' ')" = "ID DefaultLang UserMode Version " ] &&
-    [ "$(ini_value "$text" System DefaultLang)" = English.lng ] &&
+    [ "$(ini_value "$text" System DefaultLang)" = "${SETUP_LANGUAGE:-English}.lng" ] &&
     [ "$(ini_value "$text" System UserMode)" = "$2" ] &&
     [ "$(ini_value "$text" System Version)" = 5402 ] &&
     [ "$(grep '^\[' <<<"$text" | tail -n 1)" = "[System]" ] ||
@@ -394,6 +396,15 @@ next_to_ready() {
     steps=$((steps + 1))
     [ $steps -le 4 ] || fail "Next never reached the summary:"$'\n'"$(wizard_tree)"
   done
+}
+
+# The summary page's text as the user reads it.
+summary_text() {
+  wizard_tree | awk '
+    /^  "TSetupPageReadyToInstall"/ { page = 1; next }
+    page && /"RichEdit50W" "/ { sub(/.*"RichEdit50W" "/, ""); text = 1 }
+    text && /" id [0-9]+( [a-z]+)*$/ { sub(/" id [0-9]+( [a-z]+)*$/, ""); print; exit }
+    text { print }'
 }
 
 # The edit's text on the page on show (the destination as the user sees it).

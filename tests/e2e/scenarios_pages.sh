@@ -13,15 +13,6 @@ source "$(dirname "$0")/lib.sh"
 # page_shot LANGUAGE NAME: the wizard as it is now, in out/screens/LANGUAGE/NAME.png.
 page_shot() { screenshot "$1/${SHOT_PREFIX:-}$2" --class TWizardForm; }
 
-# The summary page's text as the user reads it.
-summary_text() {
-  wizard_tree | awk '
-    /^  "TSetupPageReadyToInstall"/ { page = 1; next }
-    page && /"RichEdit50W" "/ { sub(/.*"RichEdit50W" "/, ""); text = 1 }
-    text && /" id [0-9]+( [a-z]+)*$/ { sub(/" id [0-9]+( [a-z]+)*$/, ""); print; exit }
-    text { print }'
-}
-
 # expect_summary EXPECTED: the summary, compared whole.
 expect_summary() {
   local actual expected
@@ -104,10 +95,10 @@ scenario_PagesSetupFreshAndPortable() {
   done
   click "Next >"
   wait_page Integration
-  page_shot english 4_integration
+  page_shot english 5_integration
   click "Next >"
   wait_page ReadyToInstall
-  page_shot english 5_ready
+  page_shot english 6_ready
   expect_summary "$kFreshSummary"
   click "< Back"
   wait_page Integration
@@ -123,7 +114,7 @@ scenario_PagesSetupFreshAndPortable() {
   # A portable copy leaves Windows alone: no integration page.
   click "Next >"
   wait_page ReadyToInstall
-  page_shot english 5_ready_portable
+  page_shot english 6_ready_portable
   expect_summary "Destination folder:
  * $portable
 
@@ -156,7 +147,7 @@ scenario_PagesSetupUpdate() {
   # An update keeps the integration it has: no integration page.
   click "Next >"
   wait_page ReadyToInstall
-  page_shot english 5_ready_update
+  page_shot english 6_ready_update
   expect_summary 'Destination folder:
  * C:\Program Files\VORN\
 
@@ -192,7 +183,7 @@ uninstall_with() {
       CB2) click "Remove the settings, playlists and media library of all users" ;;
     esac
   done
-  page_shot english "6_uninstall_options${boxes:+_${boxes// /_}}"
+  page_shot english "9_uninstall_options${boxes:+_${boxes// /_}}"
   click Uninstall
   wait_page UninstallFinish
   click Finish

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Walk-throughs in every language the setup carries: an interactive installation, a second run that offers
+# the update, and the uninstallation, clicked through with the language's own captions (read from the
+# language files of sample/setup, so a missing or misplaced text shows as a control that cannot be found).
+# Every page is saved under out/screens/<language>/ for a person to look at; the dark and 144-DPI runs add
+# their pages there with a prefix. The Russian run also checks the add-ons offer end to end: the choices of
+# its page reach the summary and the add-on installer's switches.
+# Usage (ctest does it for every function named scenario_*):
+#   tests/wine/wine-run.sh bash tests/e2e/scenarios_walkthroughs.sh SCENARIO
+set -euo pipefail
+
+scenario=${1:?usage: $(basename "$0") SCENARIO}
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+# Cyrillic captions reach vorndriver's command line as they are.
+export LC_ALL=C.UTF-8
+
+# text SECTION KEY: the text of the walk's language as the setup shows it ($NAME expanded).
+text() {
+  python3 - "$SAMPLE_SETUP/$SETUP_LANGUAGE.lng" "$1" "$2" <<'EOF'
+import sys
+path, section, key = sys.argv[1:]
+current = None
+for line in open(path, encoding="utf-8-sig"):
+    line = line.rstrip("\r\n")
+    if line.startswith("[") and line.endswith("]"):
+        current = line[1:-1]
+    elif current == section and line.split("=", 1)[0] == key:
+        print(line.split("=", 1)[1].replace("$NAME", "VORN"))
+        sys.exit(0)
+sys.exit(f"no key {key} in section [{section}] of {path}")
+EOF
+}
+
+# The language dialog shows each language under its own name.
+language_item() { text File Name; }
+
+wshot() { screenshot "$SCREENS/${SHOT_PREFIX:-}$1" --class TWizardForm; }
+press() { click "$(text "$1" "$2")"; }
+
+start_wizard_in_language() {
+  start_setup "$@"
+  drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
+  drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item "$(language_item)" ||
+    fail "no entry $(language_item)"
+  drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
+  drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard window"
+}
+
+# The add-on installer's one line per start, once it has written it.
+addon_log() {
+  local log waited=0
+  until log=$(find "$prefix/drive_c/users" -path '*/VORN Extras/install.log' 2>/dev/null | head -n 1) && [ -n "$log" ]; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ $waited -lt 150 ] || fail "the add-on installer was not started"
+  done
+  sleep 0.5
+  tr -d '\r' <"$log"
+}
+
+install_walk() {
+  start_wizard_in_language "$SETUP_EXE"
+  wait_page Welcome
+  wshot 1_welcome
+  press Common bNext
+  wait_page License
+  wshot 2_license
+  press PageLicense L1
+  press Common bNext
+  wait_page Setup
+  wshot 3_setup
+  press Common bNext
+  if [ "$SETUP_LANGUAGE" = Russian ]; then
+    wait_page Addons
+    expect_marks "$(text PageAddons CB1)" checked
+    expect_marks "$(text PageAddons CB2)" checked
+    expect_marks "$(text PageAddons CB3)" checked
+    # The supplier's names from addons.ini, inside the language's sentences.
+    grep -qF "VORN Extras" <<<"$(wizard_tree)" || fail "the add-ons page does not name the supplier"
+    press PageAddons CB2
+    wshot 4_addons
+    press Common bNext
+  fi
+  wait_page Integration
+  wshot 5_integration
+  press Common bNext
+  wait_page ReadyToInstall
+  if [ "$SETUP_LANGUAGE" = Russian ]; then
+    local summary
+    summary=$(summary_text)
+    for key in Title CB1 CB3; do
+      grep -qF "$(text PageAddons "$key")" <<<"$summary" || fail "the summary misses the add-on line $key"
+    done
+    ! grep -qF "$(text PageAddons CB2)" <<<"$summary" || fail "the summary lists the unticked add-on choice"
+  fi
+  wshot 6_ready
+  freeze_vorn
+  press Common bInstall
+  wait_page Install
+  wait_status "$(text Common A8)"
+  wshot 7_progress
+  thaw_vorn
+  wait_page Finish
+  wshot 8_finish
+  press PageFinish CB1
+  press Common bFinish
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+}
+
+# A second run finds the copy: the setup page offers the update; closed before any work.
+update_offer() {
+  start_wizard_in_language "$SETUP_EXE"
+  wait_page Welcome
+  press Common bNext
+  press PageLicense L1
+  press Common bNext
+  wait_page Setup
+  expect_marks "$(text PageSetup CB1)" checked '!hidden'
+  expect_marks "$(text PageSetup W1)" '!hidden'
+  wshot 3_setup_update
+  drive close --class TWizardForm
+  drive answer --caption "$(text Common Caption)" --button "$(text Common lOk)" --timeout 30 >/dev/null ||
+    fail "closing did not ask"
+  wait_setup
+  expect_code "$EXIT_CODE" 2
+}
+
+uninstall_walk() {
+  start_wizard_in_language "$kDefaultFolder/Uninstall.exe"
+  wait_page UninstallParams
+  press PageUninstallParams CB1
+  wshot 9_uninstall_options
+  freeze_vorn
+  press Common bUninstall
+  wait_page Uninstall
+  wait_status "$(text Common A8)"
+  wshot 10_uninstall_progress
+  thaw_vorn
+  wait_page UninstallFinish
+  wshot 11_uninstall_finish
+  press Common bFinish
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  [ ! -e "$kDefaultFolder/VORN.exe" ] || fail "VORN.exe is still there"
+}
+
+# walk LANGUAGE: the whole walk in a language; screens in out/screens/<language in lower case>/.
+walk() {
+  SETUP_LANGUAGE=$1
+  SCREENS=${SETUP_LANGUAGE,,}
+  LANGUAGE_FAMILY=$(text File Family)
+  install_walk
+  if [ "$SETUP_LANGUAGE" = Russian ]; then
+    # The extensions box was unticked: the installer is told not to associate, to add the viewer and shortcuts.
+    [ "$(addon_log)" = "/S /NOASSOC /VIEWER /SHORTCUTS " ] || fail "the add-on installer was started with \"$(addon_log)\""
+  else
+    [ -z "$(find "$prefix/drive_c/users" -path '*/VORN Extras' 2>/dev/null)" ] || fail "add-ons were installed in $SETUP_LANGUAGE"
+  fi
+  update_offer
+  uninstall_walk
+  echo "ok: the $SETUP_LANGUAGE walk-through installed, offered the update and uninstalled (screens in $E2E_SCREENS/$SCREENS/${SHOT_PREFIX:-}*)"
+}
+
+scenario_WalkThroughEnglish() { walk English; }
+scenario_WalkThroughGerman() { walk German; }
+scenario_WalkThroughRussian() { walk Russian; }
+
+scenario_WalkThroughRussianDark() {
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
+    /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "cannot choose the dark mode"
+  SHOT_PREFIX=dark_ walk Russian
+}
+
+scenario_WalkThroughRussianAt144Dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+    fail "cannot set 144 DPI"
+  SHOT_PREFIX=dpi144_ walk Russian
+}
+
+declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
+"scenario_$scenario"
