@@ -38,13 +38,26 @@ language_item() { text File Name; }
 wshot() { screenshot "$SCREENS/${SHOT_PREFIX:-}$1" --class TWizardForm; }
 press() { click "$(text "$1" "$2")"; }
 
-start_wizard_in_language() {
+choose_language() {
   start_setup "$@"
   drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
   drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item "$(language_item)" ||
     fail "no entry $(language_item)"
   drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
+}
+
+start_wizard_in_language() {
+  choose_language "$@"
   drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard window"
+}
+
+# The wizard closed before any work, the question answered with OK: exit code 2.
+close_wizard_before_work() {
+  drive close --class TWizardForm
+  drive answer --caption "$(text Common Caption)" --button "$(text Common lOk)" --timeout 30 >/dev/null ||
+    fail "closing did not ask"
+  wait_setup
+  expect_code "$EXIT_CODE" 2
 }
 
 # The add-on installer's one line per start, once it has written it.
@@ -121,11 +134,7 @@ update_offer() {
   expect_marks "$(text PageSetup CB1)" checked '!hidden'
   expect_marks "$(text PageSetup W1)" '!hidden'
   wshot 3_setup_update
-  drive close --class TWizardForm
-  drive answer --caption "$(text Common Caption)" --button "$(text Common lOk)" --timeout 30 >/dev/null ||
-    fail "closing did not ask"
-  wait_setup
-  expect_code "$EXIT_CODE" 2
+  close_wizard_before_work
 }
 
 uninstall_walk() {
@@ -178,6 +187,73 @@ scenario_WalkThroughRussianAt144Dpi() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
     fail "cannot set 144 DPI"
   SHOT_PREFIX=dpi144_ walk Russian
+}
+
+# in_russian: the texts and checks of a Russian run.
+in_russian() {
+  SETUP_LANGUAGE=Russian
+  SCREENS=russian
+  LANGUAGE_FAMILY=RU
+}
+
+to_addons_page() {
+  start_wizard_in_language "$1"
+  wait_page Welcome
+  press Common bNext
+  press PageLicense L1
+  press Common bNext
+  wait_page Setup
+  press Common bNext
+}
+
+scenario_AddonsAllUntickedStartNothing() {
+  in_russian
+  to_addons_page "$SETUP_EXE"
+  wait_page Addons
+  local key summary
+  for key in CB1 CB2 CB3; do press PageAddons "$key"; done
+  # Leaving and coming back shows the choices as they were left.
+  press Common bNext
+  wait_page Integration
+  press Common bBack
+  wait_page Addons
+  for key in CB1 CB2 CB3; do expect_marks "$(text PageAddons "$key")" '!checked'; done
+  press Common bNext
+  press Common bNext
+  wait_page ReadyToInstall
+  summary=$(summary_text)
+  for key in CB1 CB2 CB3; do
+    ! grep -qF "$(text PageAddons "$key")" <<<"$summary" || fail "the summary lists the unticked add-on choice $key"
+  done
+  wshot 6_ready_without_addons
+  press Common bInstall
+  wait_page Finish
+  press PageFinish CB1
+  press Common bFinish
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  [ -z "$(find "$prefix/drive_c" -iname VornExtras.exe -o -ipath '*/VORN Extras' 2>/dev/null)" ] ||
+    fail "the add-on installer was unpacked or started although nothing was chosen"
+  echo "ok: no add-on chosen: none in the summary, the add-on installer neither unpacked nor started"
+}
+
+scenario_AddonsWithoutTheirPictureEndInTheBox() {
+  # The offer cannot be shown: the Russian wizard is not built, the box says why, exit code 1.
+  in_russian
+  choose_language "$SETUP_WITHOUT_ADDONS_PICTURE_EXE"
+  local text
+  drive wait-window --class '#32770' --title Setup --timeout 120 >/dev/null || fail "no \"Setup\" box"
+  text=$(answer_setup_box)
+  expect_text "$text" 'Cannot locate "addons.png" file in setup archive'
+  wait_setup
+  expect_code "$EXIT_CODE" 1
+  # A language without the offer never builds the page: the English wizard of the same program works.
+  SETUP_LANGUAGE=English
+  start_wizard_in_language "$SETUP_WITHOUT_ADDONS_PICTURE_EXE"
+  wait_page Welcome
+  close_wizard_before_work
+  echo "ok: the add-ons page without its picture ends the Russian wizard in the box; the English one is unaffected"
 }
 
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
