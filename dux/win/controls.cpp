@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "dux/format.h"
 #include "dux/win/os_error.h"
 
@@ -321,8 +323,20 @@ TDUXEdit::TDUXEdit(TDUXWindow& parent, StringView buttonCaption) : TDUXControl(p
 void TDUXEdit::Place(const RECT& rect, int dpi) {
   TDUXControl::Place(rect, dpi);
   if (!button_) return;
-  // The button sits inside the edit's frame at its right end; the text stops before it.
-  const int width = ScaleToDpi(80, dpi);
+  // The button sits inside the edit's frame at its right end; the text stops before it. 100 wide, or wider
+  // when the language's caption needs it.
+  int width = ScaleToDpi(100, dpi);
+  {
+    const UniqueHFont font = CreateSkinFont(9, dpi);
+    const HDC dc = GetDC(Handle());
+    const HGDIOBJ old = SelectObject(dc, font.get());
+    const String caption = button_->Caption();
+    RECT text{0, 0, 0, 0};
+    DrawTextW(dc, W(caption), -1, &text, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(Handle(), dc);
+    width = std::max<int>(width, text.right + ScaleToDpi(16, dpi));
+  }
   const RECT inner{rect.right - width - 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
   button_->Place(inner, dpi);
   SetWindowPos(button_->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
