@@ -35,13 +35,13 @@ class TOwnerDisabled {
 }  // namespace
 
 TDUXFolderBrowserDialog::TDUXFolderBrowserDialog(HWND owner, const TDUXFolderBrowserTexts& texts)
-    : owner_(owner), texts_(texts) {
+    : owner_(owner ? GetAncestor(owner, GA_ROOT) : nullptr), texts_(texts) {  // a page's form owns it
   CreateForm(kClassName, texts_.Title, kClientWidth, kClientHeight, owner_);
   auto& title = Adopt(std::make_unique<TDUXLabel>(*this, true));
   title.SetCaption(texts_.Title);
-  title.SetBounds({12, 10, 408, 48});
+  title.SetBounds({12, 12, 408, 42});  // room for a second line in a longer language
   tree_ = &Adopt(std::make_unique<TDUXFolderTree>(*this));
-  tree_->SetBounds({12, 52, 408, 390});
+  tree_->SetBounds({12, 46, 408, 390});
   newFolder_ = &Adopt(std::make_unique<TDUXButton>(*this, kNewFolderId, texts_.NewFolder));
   newFolder_->SetBounds({12, 402, 142, 428});
   ok_ = &Adopt(std::make_unique<TDUXButton>(*this, IDOK, texts_.Ok));

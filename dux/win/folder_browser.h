@@ -27,7 +27,7 @@ class TDUXFolderBrowserDialog : public TDUXForm {
   // Test drivers find the window by this class.
   static constexpr wchar_t kClassName[] = L"TDUXFolderBrowserDialog";
 
-  // Created hidden, centred on `owner` (on the screen when there is none).
+  // Created hidden, centred on `owner`'s top-level window (on the screen when there is none).
   TDUXFolderBrowserDialog(HWND owner, const TDUXFolderBrowserTexts& texts);
   ~TDUXFolderBrowserDialog() override;
 

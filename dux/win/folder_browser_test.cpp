@@ -202,9 +202,16 @@ TEST(FolderBrowser, NewFolderIsNumberedRenamedThroughItsLabelAndAFailedRenameLos
   EXPECT_TRUE(fs::is_directory(fs::path(tree.Path(u"New Folder (2)"))));
   SetEditText(labelEditor(), u"Renamed");
   PressKey(dialog, VK_RETURN);  // ends the editing, not the dialog
-  WaitUntil([&] { return fs::is_directory(fs::path(tree.Path(u"Renamed"))); }, u"the folder to be renamed");
-  EXPECT_FALSE(fs::exists(fs::path(tree.Path(u"New Folder (2)"))));
+  // The folder is renamed on disk first, then in the tree.
+  WaitUntil(
+      [&] {
+        const std::vector<String> selected = SelectedTreePath(open.Tree());
+        return !selected.empty() && selected.back() == u"Renamed";
+      },
+      u"the item to be renamed");
   ExpectSelected(open.Tree(), tree.Path(u"Renamed"));
+  EXPECT_TRUE(fs::is_directory(fs::path(tree.Path(u"Renamed"))));
+  EXPECT_FALSE(fs::exists(fs::path(tree.Path(u"New Folder (2)"))));
 
   // A name that is taken or that would move the folder elsewhere: the system says why, and every folder
   // stays as it was.

@@ -217,6 +217,7 @@ scenario_PagesSetupBrowse() {
   to_setup_page
   open_browser "Browse..."
   screenshot english/3_setup_browse --class TDUXFolderBrowserDialog
+  ! drive click --class TWizardForm --button "Next >" 2>/dev/null || fail "the wizard can be used under the browser"
   [ "$(browser text)" = "$kBrowseTitle" ] || fail "the browser's caption is \"$(browser text)\""
   local captions
   captions=$(browser tree | tr -d '\r')
@@ -242,15 +243,17 @@ scenario_PagesSetupBrowse() {
   browser click --button "New Folder" || fail "no New Folder button"
   [ -d "$prefix/drive_c/New Folder" ] || fail "New Folder made no folder: $(ls "$prefix/drive_c")"
   browser set-text --child Edit --value Media || fail "the new folder's name is not being edited"
+  screenshot english/3_setup_browse_new_folder --class TDUXFolderBrowserDialog
   browser key --key enter
+  # The folder is renamed on disk first, then in the tree.
   local waited=0
-  until [ -d "$prefix/drive_c/Media" ]; do
+  until [ "$(browser_selection)" = Media ]; do
     sleep 0.2
     waited=$((waited + 1))
-    [ $waited -lt 50 ] || fail "the new folder was not renamed: $(ls "$prefix/drive_c")"
+    [ $waited -lt 50 ] || fail "selected after the rename: \"$(browser_selection)\""
   done
-  [ ! -e "$prefix/drive_c/New Folder" ] || fail "the new folder stayed under its first name as well"
-  [ "$(browser_selection)" = Media ] || fail "selected after the rename: \"$(browser_selection)\""
+  [ -d "$prefix/drive_c/Media" ] && [ ! -e "$prefix/drive_c/New Folder" ] ||
+    fail "the new folder was not renamed: $(ls "$prefix/drive_c")"
   browser click --button OK
   browser_gone
   [ "$(edit_text)" = 'C:\Media\VORN\' ] || fail "choosing the new folder left \"$(edit_text)\""
@@ -264,6 +267,12 @@ browse_look() {
   to_setup_page
   open_browser "Browse..."
   screenshot "wizard/$1" --class TDUXFolderBrowserDialog
+  # The new folder's name being edited.
+  browser select --child SysTreeView32 --path 'C:\users' || fail "cannot select C:\users"
+  browser click --button "New Folder" || fail "no New Folder button"
+  browser set-text --child Edit --value "My Media" || fail "the new folder's name is not being edited"
+  screenshot "wizard/$1_new_folder" --class TDUXFolderBrowserDialog
+  browser key --key escape
   browser click --button Cancel || fail "no Cancel button"
   browser_gone
   close_before_work
@@ -296,7 +305,7 @@ scenario_PagesSetupBrowseAt144Dpi() {
 scenario_PagesSetupBrowseGerman() {
   start_setup "$SETUP_EXE"
   drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
-  drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item German || fail "no entry German"
+  drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item Deutsch || fail "no entry Deutsch"
   drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
   drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard window"
   wait_page Welcome
