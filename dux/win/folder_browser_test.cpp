@@ -133,6 +133,23 @@ TEST(FolderBrowser, ShowsItsCaptionsOverItsDisabledOwnerAtTheDeepestExistingFold
   EXPECT_TRUE(open.OwnerEnabledAfter());
 }
 
+TEST(FolderBrowser, OkAndNewFolderWaitForASelection) {
+  TempTree tree;
+  OpenDialog open(tree.Path());
+  const HWND ok = FindChildByText(open.Dialog(), kTexts.Ok),
+             newFolder = FindChildByText(open.Dialog(), kTexts.NewFolder);
+  EXPECT_TRUE(IsWindowEnabled(ok));
+  SendMessageW(open.Tree(), TVM_SELECTITEM, TVGN_CARET, 0);  // the selection cleared
+  ASSERT_TRUE(SelectedTreePath(open.Tree()).empty());
+  EXPECT_FALSE(IsWindowEnabled(ok));
+  EXPECT_FALSE(IsWindowEnabled(newFolder));
+  SelectTreePath(open.Tree(), Levels(tree.Path()));
+  EXPECT_TRUE(IsWindowEnabled(ok));
+  EXPECT_TRUE(IsWindowEnabled(newFolder));
+  Click(ok);
+  EXPECT_EQ(open.Result(), tree.Path());
+}
+
 TEST(FolderBrowser, ListsOnlyShownFoldersSortedIgnoringCase) {
   TempTree tree;
   for (const char16_t* name : {u"media", u"Zeta", u"Apps", u"beta"}) tree.Make(name);
