@@ -258,5 +258,20 @@ TEST(FolderBrowser, NewFolderIsNumberedRenamedThroughItsLabelAndAFailedRenameLos
   EXPECT_EQ(open.Result(), tree.Path(u"New Folder (2)"));
 }
 
+TEST(FolderBrowser, ANewFolderThatCannotBeMadeShowsTheSystemsReasonAndChangesNothing) {
+  TempTree tree;
+  const String gone = tree.Make(u"Gone");
+  OpenDialog open(gone);
+  fs::remove(fs::path(gone));  // removed behind the dialog's back
+  ClickButton(open.Dialog(), kTexts.NewFolder);
+  const String shown = AnswerDialog(DialogSpec(kTexts.Title, GetCurrentProcessId()), IDOK);
+  const String reason = SysErrorMessage(ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(shown.substr(0, reason.size()), reason);
+  ExpectSelected(open.Tree(), gone);
+  EXPECT_TRUE(ChildWindows(open.Tree(), u"Edit").empty());
+  ClickButton(open.Dialog(), kTexts.Cancel);
+  EXPECT_EQ(open.Result(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace dux::win
