@@ -312,22 +312,27 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 
 TDUXForm::~TDUXForm() { TDUXApplication::Instance().RemoveForm(this); }
 
-void TDUXForm::CreateForm(const wchar_t* className, StringView caption, int clientWidth, int clientHeight) {
+void TDUXForm::CreateForm(const wchar_t* className, StringView caption, int clientWidth, int clientHeight, HWND owner) {
   clientWidth_ = clientWidth;
   clientHeight_ = clientHeight;
-  CreateHandle(className, kFormStyle, kFormExStyle, nullptr, RECT{0, 0, clientWidth, clientHeight}, caption);
+  const DWORD exStyle = owner ? WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME : kFormExStyle;
+  CreateHandle(className, kFormStyle, exStyle, owner, RECT{0, 0, clientWidth, clientHeight}, caption);
   TDUXApplication::Instance().AddForm(this);
   Resize();
   RECT r;
   GetWindowRect(Handle(), &r);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
-  if (GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor)) {
-    const RECT& area = monitor.rcWork;
-    SetWindowPos(Handle(), nullptr, area.left + (area.right - area.left - (r.right - r.left)) / 2,
-                 area.top + (area.bottom - area.top - (r.bottom - r.top)) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  if (!GetMonitorInfoW(MonitorFromWindow(owner ? owner : Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+  RECT area = monitor.rcWork;
+  if (owner && IsWindowVisible(owner)) GetWindowRect(owner, &area);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  // On the owner, but never with its title bar off the screen.
+  const int left = std::clamp<int>(area.left + (area.right - area.left - width) / 2, monitor.rcWork.left,
+                                   std::max<int>(monitor.rcWork.left, monitor.rcWork.right - width));
+  const int top = std::clamp<int>(area.top + (area.bottom - area.top - height) / 2, monitor.rcWork.top,
+                                  std::max<int>(monitor.rcWork.top, monitor.rcWork.bottom - height));
+  SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TDUXForm::Resize() {

@@ -141,8 +141,9 @@ class TDUXForm : public TDUXWindow {
 
  protected:
   // A fixed-size window with a title bar and system menu; `clientWidth` x `clientHeight` at 96 DPI, centred
-  // on the screen.
-  void CreateForm(const wchar_t* className, StringView caption, int clientWidth, int clientHeight);
+  // on the screen, or owned by `owner` (no taskbar button of its own) and centred on it.
+  void CreateForm(const wchar_t* className, StringView caption, int clientWidth, int clientHeight,
+                  HWND owner = nullptr);
   virtual bool CloseQuery() { return true; }
   // After the colour mode changed (the table is the application's by then).
   virtual void ColorsChanged() {}

@@ -164,6 +164,160 @@ Installation Options:
   echo "ok: update and backup boxes, W1 and W3, the update without backup and its summary"
 }
 
+# --- The folder browser of the destination page (TDUXFolderBrowserDialog).
+
+kBrowseTitle="Select the folder to install VORN into"
+
+# browser COMMAND OPTIONS...: vorndriver on the open folder browser.
+browser() {
+  local command=$1
+  shift
+  drive "$command" --class TDUXFolderBrowserDialog "$@"
+}
+
+# open_browser BUTTON: presses the edit's Browse button (captioned BUTTON) and waits for the folder browser.
+open_browser() {
+  click "$1"
+  browser wait-window --timeout 30 >/dev/null || fail "no folder browser:"$'\n'"$(wizard_tree)"
+}
+
+# The tree's selected item as the dialog shows it.
+browser_selection() { browser items --child SysTreeView32 | tr -d '\r' | sed -n 's/^ *"\(.*\)" selected.*/\1/p'; }
+
+# Waits until the folder browser has gone (its owner, the wizard, is usable again before that).
+browser_gone() {
+  local waited=0
+  while browser wait-window --timeout 0 >/dev/null 2>&1; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ $waited -lt 100 ] || fail "the folder browser stayed open"
+  done
+}
+
+# choose_folder PATH BUTTON: selects PATH in the tree and presses BUTTON.
+choose_folder() {
+  browser select --child SysTreeView32 --path "$1" || fail "cannot select $1"
+  browser click --button "$2" || fail "no button $2"
+  browser_gone
+}
+
+# The browser opens at the destination's deepest existing folder; what OK, Cancel and New Folder do to the
+# destination and to the disk.
+scenario_PagesSetupBrowse() {
+  mkdir -p "$prefix/drive_c/vorn"
+  to_setup_page
+  open_browser "Browse..."
+  screenshot english/3_setup_browse --class TDUXFolderBrowserDialog
+  ! drive click --class TWizardForm --button "Next >" 2>/dev/null || fail "the wizard can be used under the browser"
+  [ "$(browser text)" = "$kBrowseTitle" ] || fail "the browser's caption is \"$(browser text)\""
+  local captions
+  captions=$(browser tree | tr -d '\r')
+  for caption in "$kBrowseTitle" "New Folder" OK Cancel; do
+    grep -qF "\"$caption\"" <<<"$captions" || fail "the browser shows no \"$caption\":"$'\n'"$captions"
+  done
+  # C:\Program Files\VORN\ does not exist yet: its parent is selected.
+  [ "$(browser_selection)" = "Program Files" ] || fail "selected: \"$(browser_selection)\""
+  choose_folder 'C:\users' OK
+  [ "$(edit_text)" = 'C:\users\VORN\' ] || fail "choosing C:\\users left \"$(edit_text)\""
+  # A folder named after the product is taken as it is.
+  open_browser "Browse..."
+  [ "$(browser_selection)" = users ] || fail "the browser did not open at C:\\users: \"$(browser_selection)\""
+  choose_folder 'C:\VORN' OK
+  [ "$(edit_text)" = 'C:\vorn\' ] || fail "choosing C:\\vorn left \"$(edit_text)\""
+  open_browser "Browse..."
+  [ "$(browser_selection)" = vorn ] || fail "the browser did not open at C:\\vorn: \"$(browser_selection)\""
+  choose_folder 'C:\users' Cancel
+  [ "$(edit_text)" = 'C:\vorn\' ] || fail "Cancel changed the destination to \"$(edit_text)\""
+  # New Folder under C:\, renamed through its label, then chosen.
+  open_browser "Browse..."
+  browser select --child SysTreeView32 --path 'C:' || fail "cannot select C:"
+  browser click --button "New Folder" || fail "no New Folder button"
+  [ -d "$prefix/drive_c/New Folder" ] || fail "New Folder made no folder: $(ls "$prefix/drive_c")"
+  browser set-text --child Edit --value Media || fail "the new folder's name is not being edited"
+  screenshot english/3_setup_browse_new_folder --class TDUXFolderBrowserDialog
+  browser key --key enter
+  # The folder is renamed on disk first, then in the tree.
+  local waited=0
+  until [ "$(browser_selection)" = Media ]; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ $waited -lt 50 ] || fail "selected after the rename: \"$(browser_selection)\""
+  done
+  [ -d "$prefix/drive_c/Media" ] && [ ! -e "$prefix/drive_c/New Folder" ] ||
+    fail "the new folder was not renamed: $(ls "$prefix/drive_c")"
+  browser click --button OK
+  browser_gone
+  [ "$(edit_text)" = 'C:\Media\VORN\' ] || fail "choosing the new folder left \"$(edit_text)\""
+  close_before_work
+  echo "ok: the browser opened at the nearest existing folder; OK, a folder named VORN, Cancel and New Folder"
+}
+
+# browse_look NAME: the folder browser opened from the English setup page, saved as wizard/NAME, then
+# cancelled; for the looks that the prefix's settings give it.
+browse_look() {
+  to_setup_page
+  open_browser "Browse..."
+  screenshot "wizard/$1" --class TDUXFolderBrowserDialog
+  # The new folder's name being edited.
+  browser select --child SysTreeView32 --path 'C:\users' || fail "cannot select C:\users"
+  browser click --button "New Folder" || fail "no New Folder button"
+  browser set-text --child Edit --value "My Media" || fail "the new folder's name is not being edited"
+  screenshot "wizard/$1_new_folder" --class TDUXFolderBrowserDialog
+  browser key --key escape
+  browser click --button Cancel || fail "no Cancel button"
+  browser_gone
+  close_before_work
+}
+
+# The mean lightness of a picture, 0 (black) to 100 (white).
+lightness() { convert "$1" -colorspace Gray -format '%[fx:int(100*mean)]' info:; }
+
+scenario_PagesSetupBrowseDark() {
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
+    /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "cannot choose the dark mode"
+  browse_look dark_3_setup_browse
+  local light
+  light=$(lightness "$E2E_SCREENS/wizard/dark_3_setup_browse.png")
+  [ "$light" -lt 35 ] || fail "the dark folder browser is light ($light of 100)"
+  echo "ok: the folder browser in dark mode (screen in $E2E_SCREENS/wizard/dark_3_setup_browse.png)"
+}
+
+scenario_PagesSetupBrowseAt144Dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+    fail "cannot set 144 DPI"
+  browse_look dpi144_3_setup_browse
+  local size
+  size=$(identify -format '%w' "$E2E_SCREENS/wizard/dpi144_3_setup_browse.png" 2>/dev/null) || size=0
+  [ "$size" -ge 630 ] || fail "the folder browser is $size pixels wide at 144 DPI, not 630 and its frame"
+  echo "ok: the folder browser at 144 DPI (screen in $E2E_SCREENS/wizard/dpi144_3_setup_browse.png)"
+}
+
+# The German wizard's browser speaks German.
+scenario_PagesSetupBrowseGerman() {
+  start_setup "$SETUP_EXE"
+  drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
+  drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item Deutsch || fail "no entry Deutsch"
+  drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
+  drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard window"
+  wait_page Welcome
+  click "Weiter >"
+  click "Ich akzeptiere die Bedingungen der Lizenzvereinbarung"
+  click "Weiter >"
+  wait_page Setup
+  open_browser "Durchsuchen..."
+  screenshot german/3_setup_browse --class TDUXFolderBrowserDialog
+  local title="Wählen Sie den Ordner, in den VORN installiert wird" captions caption
+  [ "$(browser text)" = "$title" ] || fail "the browser's caption is \"$(browser text)\""
+  captions=$(browser tree | tr -d '\r')
+  for caption in "$title" "Neuer Ordner" OK Abbrechen; do
+    grep -qF "\"$caption\"" <<<"$captions" || fail "the browser shows no \"$caption\":"$'\n'"$captions"
+  done
+  browser click --button Abbrechen || fail "no button Abbrechen"
+  browser_gone
+  close_before_work
+  echo "ok: the German folder browser (screen in $E2E_SCREENS/german/3_setup_browse.png)"
+}
+
 # uninstall_with BOXES BACKUP PROFILE: an installation with a backup in !Backup and a profile in Profile,
 # uninstalled through the wizard with the options page's boxes ticked as BOXES says ("CB1 CB2": backups,
 # profiles); BACKUP and PROFILE say what is left ("kept" or "removed").

@@ -1,14 +1,17 @@
-// A small program for the driver's own tests: a window with a label, an edit, a combo box and buttons.
+// A small program for the driver's own tests: a window with a label, an edit, a combo box, buttons and a
+// tree view whose selection the label shows.
 // "Greet" asks a question in a message box and shows the answer; "Ask" does the same with a dialog window of
 // its own class, as the in-house dialogs are. The exit code is the last answer (IDYES, IDNO...), 0 if none.
 // With "--relaunch" it starts another copy of itself and ends, as an installer that relaunches itself does.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <string>
 
 namespace {
 
-enum : int { kStatus = 100, kName = 101, kColour = 102, kGreet = 103, kAsk = 104, kLocked = 105 };
+enum : int { kStatus = 100, kName = 101, kColour = 102, kGreet = 103, kAsk = 104, kLocked = 105, kTree = 106 };
 constexpr wchar_t kMainClass[] = L"VornDriverTarget";
 constexpr wchar_t kQuestionClass[] = L"VornDriverQuestion";
 
@@ -38,6 +41,23 @@ void CreateControls(HWND window) {
   Child(window, L"Button", L"&Greet", BS_PUSHBUTTON, 10, 110, 90, 26, kGreet);
   Child(window, L"Button", L"&Ask", BS_PUSHBUTTON, 110, 110, 90, 26, kAsk);
   Child(window, L"Button", L"&Locked", BS_PUSHBUTTON | WS_DISABLED, 210, 110, 90, 26, kLocked);
+  HWND tree = Child(window, WC_TREEVIEWW, L"", WS_BORDER | TVS_HASBUTTONS | TVS_LINESATROOT, 10, 145, 300, 100, kTree);
+  // A drive with a label, a folder with one inside it, and a second drive.
+  HTREEITEM parent = TVI_ROOT;
+  for (const wchar_t* text : {L"Local Disk (C:)", L"users", L"Public"}) {
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<wchar_t*>(text);
+    parent = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+  }
+  TVINSERTSTRUCTW second{};
+  second.hParent = TVI_ROOT;
+  second.hInsertAfter = TVI_LAST;
+  second.item.mask = TVIF_TEXT;
+  second.item.pszText = const_cast<wchar_t*>(L"D:");
+  SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&second));
 }
 
 std::wstring Question(HWND window) {
@@ -91,6 +111,20 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
         SetDlgItemTextW(window, kStatus, (L"Name: " + Text(GetDlgItem(window, kName))).c_str());
       }
       return 0;
+    case WM_NOTIFY: {
+      const auto* change = reinterpret_cast<const NMTREEVIEWW*>(lparam);
+      if (change->hdr.idFrom == kTree && change->hdr.code == TVN_SELCHANGEDW) {
+        wchar_t text[64] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = change->itemNew.hItem;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(change->hdr.hwndFrom, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        SetDlgItemTextW(window, kStatus, (std::wstring(L"Folder: ") + text).c_str());
+      }
+      return 0;
+    }
     case WM_DESTROY: PostQuitMessage(g_last_answer); return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
@@ -124,7 +158,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
   wc.lpszClassName = kQuestionClass;
   RegisterClassW(&wc);
   HWND window = CreateWindowExW(0, kMainClass, L"Driver Target", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 20, 20, 340,
-                                190, nullptr, nullptr, instance, nullptr);
+                                300, nullptr, nullptr, instance, nullptr);
   ShowWindow(window, SW_SHOWNOACTIVATE);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

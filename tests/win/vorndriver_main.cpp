@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dux/case_map.h"
 #include "dux/format.h"
 #include "tests/win/win_test_driver.h"
 
@@ -28,7 +29,13 @@ constexpr char kUsage[] =
     "  tree WINDOW                    print the window and everything in it\n"
     "  click WINDOW (--button CAPTION | --id N)\n"
     "  set-text WINDOW CHILD --value TEXT\n"
-    "  select WINDOW CHILD (--item TEXT | --item-index N)\n"
+    "  select WINDOW CHILD (--item TEXT | --item-index N | --path PATH)\n"
+    "                                 choose in a combo box; in a tree view (SysTreeView32) open the items\n"
+    "                                 level by level and select the last: --item 'C:|users' names each\n"
+    "                                 level's text, --path 'C:\\users' a folder (\"C:\" also names\n"
+    "                                 \"System (C:)\")\n"
+    "  items WINDOW CHILD             print a tree view's items, indented by level, marked selected and\n"
+    "                                 expanded\n"
     "  answer --caption TITLE [--class C] PROCESS (--button CAPTION | --id N) [--print-text]\n"
     "  close WINDOW [--close-box]     ask the window to close; with --close-box, as its title bar's close\n"
     "                                 box does (which the window may have disabled)\n"
@@ -52,7 +59,7 @@ struct UsageError {
 const std::vector<String> kFlags = {u"--print-text", u"--any-process", u"--wait", u"--close-box"};
 const std::vector<String> kValued = {u"--class",  u"--title",   u"--pid",    u"--timeout", u"--dir",  u"--wait-window",
                                      u"--child",  u"--index",   u"--id",     u"--value",   u"--item", u"--item-index",
-                                     u"--button", u"--caption", u"--expect", u"--until",   u"--key"};
+                                     u"--button", u"--caption", u"--expect", u"--until",   u"--key",  u"--path"};
 
 bool Among(const String& option, const std::vector<String>& list) {
   for (const String& known : list) {
@@ -202,16 +209,36 @@ int Click(const Args& args) {
   return 0;
 }
 
+// The levels of a tree view's item: --item 'C:|users' (texts) or --path 'C:\users' (a folder).
+std::vector<String> TreeLevels(const Args& args) {
+  const String text = args.Has(u"--path") ? args.Get(u"--path") : args.Get(u"--item");
+  const char16_t delimiter = args.Has(u"--path") ? u'\\' : u'|';
+  std::vector<String> levels;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != delimiter) continue;
+    if (i > start) levels.push_back(text.substr(start, i - start));
+    start = i + 1;
+  }
+  if (levels.empty()) throw UsageError{"select needs the item's levels"};
+  return levels;
+}
+
 int Select(const Args& args) {
   RequireChild(args);
-  if (!args.Has(u"--item") && !args.Has(u"--item-index")) {
-    throw UsageError{"select needs --item TEXT or --item-index N"};
+  if (args.Has(u"--item") + args.Has(u"--item-index") + args.Has(u"--path") != 1) {
+    throw UsageError{"select needs one of --item TEXT, --item-index N and --path PATH"};
   }
-  const HWND combo = Child(args, WaitWindow(args));
-  if (args.Has(u"--item")) {
-    SelectComboItem(combo, StringView(args.Get(u"--item")));
+  const HWND control = Child(args, WaitWindow(args));
+  if (dux::SameText(WindowClass(control), u"SysTreeView32")) {
+    if (args.Has(u"--item-index")) throw UsageError{"a tree view's item is named by --item or --path"};
+    SelectTreePath(control, TreeLevels(args));
+  } else if (args.Has(u"--path")) {
+    throw UsageError{"--path names a tree view's folder"};
+  } else if (args.Has(u"--item")) {
+    SelectComboItem(control, StringView(args.Get(u"--item")));
   } else {
-    SelectComboItem(combo, args.Int(u"--item-index"));
+    SelectComboItem(control, args.Int(u"--item-index"));
   }
   return 0;
 }
@@ -287,6 +314,9 @@ int Dispatch(const Args& args) {
     SetEditText(Child(args, WaitWindow(args)), args.Get(u"--value"));
   } else if (command == u"select") {
     Select(args);
+  } else if (command == u"items") {
+    RequireChild(args);
+    Print(DescribeTreeItems(Child(args, WaitWindow(args))));
   } else if (command == u"key") {
     const String key = args.Get(u"--key");
     const UINT vk = key == u"escape" ? VK_ESCAPE : key == u"enter" ? VK_RETURN : key == u"tab" ? VK_TAB : 0;

@@ -43,6 +43,14 @@ check 0 "Driver Target" text "${W[@]}"
 check 0 "" set-text "${W[@]}" --id 101 --value "Zoë"
 check 0 "" select "${W[@]}" --child ComboBox --item blue
 check 0 "Colour: Blue" text "${W[@]}" --id 100
+# A tree view: opened level by level, by texts or by a path whose drive names the labelled item.
+check 0 "" select "${W[@]}" --child SysTreeView32 --item 'Local Disk (C:)|users'
+check 0 "Folder: users" text "${W[@]}" --id 100
+check 0 "" select "${W[@]}" --child SysTreeView32 --path 'c:\users\public'
+check 0 "Folder: Public" text "${W[@]}" --id 100
+check 0 $'"Local Disk (C:)" expanded\n  "users" expanded\n    "Public" selected\n"D:"' items "${W[@]}" --child SysTreeView32
+check 1 "" select "${W[@]}" --child SysTreeView32 --path 'C:\windows'
+check 2 "" select "${W[@]}" --child ComboBox --path 'C:\users'
 check 1 "" click "${W[@]}" --button Locked
 check 0 "" click "${W[@]}" --button Greet
 check 0 $'Hello, Zoë!\nDo you like Blue?' answer --caption Greeting --pid "$pid" --button No --print-text

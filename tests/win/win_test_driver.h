@@ -3,5 +3,6 @@
 
 #include "tests/win/png_writer.h"
 #include "tests/win/test_process.h"
+#include "tests/win/tree_view_driver.h"
 #include "tests/win/window_capture.h"
 #include "tests/win/window_driver.h"
