@@ -16,11 +16,18 @@ TestProcess TestProcess::Start(const String& command_line, const String& directo
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = si.hStdOutput = si.hStdError = INVALID_HANDLE_VALUE;
   PROCESS_INFORMATION pi = {};
-  std::wstring mutable_line(W(command_line));  // CreateProcessW may write into its command line
-  if (!CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      directory.empty() ? nullptr : W(directory), &si, &pi)) {
+  // Wine now and then loses a new process while its loader sets it up, before the program's own code runs,
+  // and reports ERROR_INTERNAL_ERROR; starting it again is what a user would do. Any other failure is the
+  // program's or the command line's.
+  for (int attempt = 1;; ++attempt) {
+    std::wstring mutable_line(W(command_line));  // CreateProcessW may write into its command line
+    if (CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       directory.empty() ? nullptr : W(directory), &si, &pi))
+      break;
     const DWORD code = GetLastError();
-    throw EDriverError(dux::Format(u"Cannot start \"%s\": %s", {command_line, dux::SysErrorMessage(code)}));
+    if (code != ERROR_INTERNAL_ERROR || attempt == 3)
+      throw EDriverError(dux::Format(u"Cannot start \"%s\": %s", {command_line, dux::SysErrorMessage(code)}));
+    Sleep(500);
   }
   CloseHandle(pi.hThread);
   return TestProcess(dux::win::UniqueHandle(pi.hProcess), pi.dwProcessId, true);
