@@ -358,8 +358,11 @@ void PressKey(HWND window, UINT virtual_key) {
   if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui) && gui.hwndFocus) target = gui.hwndFocus;
   // Posted, as the keyboard's messages are: the program's message loop sees them (and its dialog manager).
   const UINT scan = MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC);
-  if (!PostMessageW(target, WM_KEYDOWN, virtual_key, LPARAM(1 | scan << 16)) ||
-      !PostMessageW(target, WM_KEYUP, virtual_key, LPARAM(1 | scan << 16 | 0xC0000000u)))
+  if (!PostMessageW(target, WM_KEYDOWN, virtual_key, LPARAM(1 | scan << 16)))
+    dux::win::RaiseLastOSError(u"PostMessage key");
+  // The key may already have closed its window (Escape in an in-place editor): then its release has no one to
+  // go to, as with a real keyboard.
+  if (!PostMessageW(target, WM_KEYUP, virtual_key, LPARAM(1 | scan << 16 | 0xC0000000u)) && IsWindow(target))
     dux::win::RaiseLastOSError(u"PostMessage key");
   Sync(window);
 }
