@@ -15,7 +15,13 @@ fail() {
   fail "run me through tests/wine/wine-run.sh, which gives me a prefix and a display of my own"
 readonly prefix=$WINEPREFIX
 
-drv() { wine "$VORNDRIVER" "$@"; }
+# A driver that ends without a word (Wine could not start it) still says which command it was.
+drv() {
+  local code=0
+  wine "$VORNDRIVER" "$@" || code=$?
+  [ $code -eq 0 ] || echo "(vorndriver $1 ended with $code)" >&2
+  return $code
+}
 
 # win_path PATH: the Windows path of a path of this machine (C: is the prefix's drive_c, Z: the root).
 win_path() {
@@ -377,16 +383,45 @@ start_wizard() {
   drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "no wizard window"
 }
 
-# The wizard of an English run: the language dialog is answered with English.
-start_english_wizard() {
+# choose_language ITEM PROGRAM ARGUMENTS...: starts the program and answers its language dialog with ITEM (a
+# language under its own name: English, Deutsch, Русский).
+choose_language() {
+  local item=$1
+  shift
   start_setup "$@"
   drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
-  drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item English || fail "no entry English"
+  drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item "$item" || fail "no entry $item"
   drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
+}
+
+# start_wizard_in ITEM PROGRAM ARGUMENTS...: as choose_language, then waits for the wizard.
+start_wizard_in() {
+  choose_language "$@"
   drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard window"
 }
 
+start_english_wizard() { start_wizard_in English "$@"; }
+
+# The prefix's user prefers the dark mode; its screen has DPI dots per inch.
+use_dark_mode() {
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
+    /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "cannot choose the dark mode"
+}
+use_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 || fail "cannot set $1 DPI"
+}
+
 kAccept="I accept the terms of the License Agreement"
+
+# An English wizard on the destination page.
+to_setup_page() {
+  start_english_wizard "$SETUP_EXE"
+  wait_page Welcome
+  click "Next >"
+  click "$kAccept"
+  click "Next >"
+  wait_page Setup
+}
 
 # Next through the product's pages as they stand, from the licence page up to the summary.
 next_to_ready() {

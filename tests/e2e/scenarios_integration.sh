@@ -159,12 +159,7 @@ scenario_UpdateKeepsTheIntegrationAsItIs() {
 scenario_IntegrationPageChoicesReachTheRun() {
   local links_before made
   links_before=$(links)
-  start_english_wizard "$SETUP_EXE"
-  wait_page Welcome
-  click "Next >"
-  click "$kAccept"
-  click "Next >"
-  wait_page Setup
+  to_setup_page
   click "Next >"
   wait_page Integration
   click "Create a shortcut on the desktop"

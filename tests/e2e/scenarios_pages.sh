@@ -47,15 +47,6 @@ kRegular="Regular installation: every user keeps his own settings"
 kW1="The installed copy of VORN will be updated. Your settings, playlists and media library are kept."
 kW3="VORN is already installed on this computer. The copy in the destination folder will be replaced."
 
-to_setup_page() {
-  start_english_wizard "$SETUP_EXE"
-  wait_page Welcome
-  click "Next >"
-  click "$kAccept"
-  click "Next >"
-  wait_page Setup
-}
-
 close_before_work() {
   drive close --class TWizardForm
   drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask"
@@ -273,8 +264,7 @@ browse_look() {
 lightness() { convert "$1" -colorspace Gray -format '%[fx:int(100*mean)]' info:; }
 
 scenario_PagesSetupBrowseDark() {
-  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
-    /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "cannot choose the dark mode"
+  use_dark_mode
   browse_look dark_3_setup_browse
   local light
   light=$(lightness "$E2E_SCREENS/wizard/dark_3_setup_browse.png")
@@ -283,8 +273,7 @@ scenario_PagesSetupBrowseDark() {
 }
 
 scenario_PagesSetupBrowseAt144Dpi() {
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
-    fail "cannot set 144 DPI"
+  use_dpi 144
   browse_look dpi144_3_setup_browse
   local size
   size=$(identify -format '%w' "$E2E_SCREENS/wizard/dpi144_3_setup_browse.png" 2>/dev/null) || size=0
@@ -294,11 +283,7 @@ scenario_PagesSetupBrowseAt144Dpi() {
 
 # The German wizard's browser speaks German.
 scenario_PagesSetupBrowseGerman() {
-  start_setup "$SETUP_EXE"
-  drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
-  drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item Deutsch || fail "no entry Deutsch"
-  drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
-  drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard window"
+  start_wizard_in Deutsch "$SETUP_EXE"
   wait_page Welcome
   click "Weiter >"
   click "Ich akzeptiere die Bedingungen der Lizenzvereinbarung"

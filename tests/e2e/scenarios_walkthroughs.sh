@@ -12,8 +12,6 @@ set -euo pipefail
 scenario=${1:?usage: $(basename "$0") SCENARIO}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-# Cyrillic captions reach vorndriver's command line as they are.
-export LC_ALL=C.UTF-8
 
 # text SECTION KEY: the text of the walk's language as the setup shows it ($NAME expanded).
 text() {
@@ -38,18 +36,7 @@ language_item() { text File Name; }
 wshot() { screenshot "$SCREENS/${SHOT_PREFIX:-}$1" --class TWizardForm; }
 press() { click "$(text "$1" "$2")"; }
 
-choose_language() {
-  start_setup "$@"
-  drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
-  drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item "$(language_item)" ||
-    fail "no entry $(language_item)"
-  drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
-}
-
-start_wizard_in_language() {
-  choose_language "$@"
-  drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard window"
-}
+start_wizard_in_language() { start_wizard_in "$(language_item)" "$@"; }
 
 # The wizard closed before any work, the question answered with OK: exit code 2.
 close_wizard_before_work() {
@@ -178,14 +165,12 @@ scenario_WalkThroughGerman() { walk German; }
 scenario_WalkThroughRussian() { walk Russian; }
 
 scenario_WalkThroughRussianDark() {
-  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
-    /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "cannot choose the dark mode"
+  use_dark_mode
   SHOT_PREFIX=dark_ walk Russian
 }
 
 scenario_WalkThroughRussianAt144Dpi() {
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
-    fail "cannot set 144 DPI"
+  use_dpi 144
   SHOT_PREFIX=dpi144_ walk Russian
 }
 
@@ -241,7 +226,7 @@ scenario_AddonsAllUntickedStartNothing() {
 scenario_AddonsWithoutTheirPictureEndInTheBox() {
   # The offer cannot be shown: the Russian wizard is not built, the box says why, exit code 1.
   in_russian
-  choose_language "$SETUP_WITHOUT_ADDONS_PICTURE_EXE"
+  choose_language "$(language_item)" "$SETUP_WITHOUT_ADDONS_PICTURE_EXE"
   local text
   drive wait-window --class '#32770' --title Setup --timeout 120 >/dev/null || fail "no \"Setup\" box"
   text=$(answer_setup_box)

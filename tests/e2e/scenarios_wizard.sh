@@ -67,15 +67,13 @@ scenario_WizardInstallsAndStartsVorn() {
 }
 
 scenario_WizardWalkThroughDark() {
-  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
-    /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "cannot choose the dark mode"
+  use_dark_mode
   SHOT_PREFIX=dark_ walk_through
   echo "ok: the dark walk-through installed (screens in $E2E_SCREENS/wizard/dark_*)"
 }
 
 scenario_WizardWalkThroughAt144Dpi() {
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
-    fail "cannot set 144 DPI"
+  use_dpi 144
   SHOT_PREFIX=dpi144_ walk_through
   local size
   size=$(identify -format '%w' "$E2E_SCREENS/wizard/dpi144_1_welcome.png" 2>/dev/null) || size=0
@@ -245,8 +243,7 @@ scenario_WizardKeysAndColourModeAtRunTime() {
   # The user switches Windows to dark: the open wizard follows at once.
   shot colour_before
   [ "$(pixel_at "$E2E_SCREENS/wizard/colour_before.png" 14 300)" = "255,255,255" ] || fail "the light page is not white"
-  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v AppsUseLightTheme \
-    /t REG_DWORD /d 0 /f >/dev/null 2>&1 || fail "cannot choose the dark mode"
+  use_dark_mode
   drive setting-change --class TWizardForm --value ImmersiveColorSet
   shot colour_after
   [ "$(pixel_at "$E2E_SCREENS/wizard/colour_after.png" 14 300)" = "38,38,38" ] ||

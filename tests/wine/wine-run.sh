@@ -38,6 +38,9 @@ runs=$(dirname "$template")/wine-runs
 
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# One locale on every machine: Wine takes command lines and file names as UTF-8 (a scenario hands the driver
+# Cyrillic captions), and the prefix's user locale does not depend on who runs the tests.
+export LC_ALL=C.UTF-8
 
 # The wineserver keeps a socket folder per prefix, named after the prefix folder's device and inode, below
 # /tmp/.wine-UID (Debian's Wine: below a /tmp/wine-XXXXXX of the user's); it outlives the server.
