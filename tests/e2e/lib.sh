@@ -442,6 +442,16 @@ summary_text() {
     text { print }'
 }
 
+# From the summary: Install, then Finish with "Run VORN now" unticked; the run ends with exit code 0.
+install_from_summary() {
+  click Install
+  wait_page Finish
+  click "Run VORN now"
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+}
+
 # The edit's text on the page on show (the destination as the user sees it).
 edit_text() { wizard_tree | sed -n 's/^ *"Edit" "\(.*\)".*/\1/p' | head -n 1; }
 

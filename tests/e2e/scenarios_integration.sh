@@ -174,12 +174,7 @@ scenario_IntegrationPageChoicesReachTheRun() {
   expect_marks "Add VORN commands to the context menu of files and folders" '!checked'
   click "Next >"
   wait_page ReadyToInstall
-  click Install
-  wait_page Finish
-  click "Run VORN now"
-  click Finish
-  wait_setup
-  expect_code "$EXIT_CODE" 0
+  install_from_summary
   made=$(comm -13 <(echo "$links_before") <(links))
   [ "$made" = "$(printf '%s\n' "$kMenuLinks/Readme.lnk" "$kMenuLinks/Uninstall VORN.lnk" "$kMenuLinks/VORN.lnk" | LC_ALL=C sort)" ] ||
     fail "the installation made these links:"$'\n'"$made"

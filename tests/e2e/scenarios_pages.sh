@@ -145,12 +145,7 @@ scenario_PagesSetupUpdate() {
 Installation Options:
  * Update the installed copy of VORN
 '
-  click Install
-  wait_page Finish
-  click "Run VORN now"
-  click Finish
-  wait_setup
-  expect_code "$EXIT_CODE" 0
+  install_from_summary
   [ -z "$(ls "$kDefaultFolder"/Backup* 2>/dev/null)" ] || fail "a backup was made although unticked"
   echo "ok: update and backup boxes, W1 and W3, the update without backup and its summary"
 }
