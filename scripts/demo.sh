@@ -18,6 +18,7 @@ scripts/deps.sh
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
+source tests/wine/fixed_layout.sh
 
 configure=(--preset win64 -B "$build")
 # A native vornpack saves building one for the host inside the Windows build.

@@ -29,13 +29,29 @@ suite() {
   echo "== $preset"
   step "$preset-configure" cmake --preset "$preset" "${configure_args[@]}" || { failed+=("$preset"); return; }
   step "$preset-build" cmake --build --preset "$preset" || { failed+=("$preset"); return; }
-  ctest --preset "$preset" -j "${jobs:-$(nproc)}" --timeout 300 >"$log_dir/$preset-test.log" 2>&1
+  ctest --preset "$preset" -j "${jobs:-$(nproc)}" --timeout 300 --output-on-failure >"$log_dir/$preset-test.log" 2>&1
   local rc=$?
   grep -E "tests passed|tests failed|\(Failed\)|\(Timeout\)|\(SEGFAULT\)|\(Subprocess" "$log_dir/$preset-test.log"
   if [ $rc -ne 0 ]; then
-    grep -B2 -A30 -E "\[  FAILED  \]|Failure|ERROR" "$log_dir/$preset-test.log" | head -120
+    failed_outputs "$root/build/$preset/Testing/Temporary/LastTest.log"
     failed+=("$preset")
   fi
+}
+
+# The end of the output of every test that did not pass, read from ctest's own log, so that the reason of
+# a failure shows even where only this script's output is kept.
+failed_outputs() {
+  awk -v keep=80 '
+    / Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); passed = 0; next }
+    /^Output:$/ { n = 0; collecting = 1; getline; next }
+    /^<end of output>$/ { collecting = 0; next }
+    collecting { lines[n++] = $0; next }
+    /^Test Passed\.$/ { passed = 1; next }
+    /^"[^"]*" end time:/ {
+      if (passed || shown++ >= 10) next
+      print "--- output of " name (n > keep ? " (its last " keep " lines)" : "")
+      for (i = (n > keep ? n - keep : 0); i < n; i++) print lines[i]
+    }' "$1"
 }
 
 configure_args=()

@@ -16,6 +16,8 @@
 # Exit code: the command's; 124 when it timed out.
 set -uo pipefail
 
+source "$(dirname "$0")/fixed_layout.sh"
+
 here=$(cd "$(dirname "$0")" && pwd)
 template=${VORN_WINE_TEMPLATE:-$here/../../build/win64/wine-template}
 limit=${VORN_WINE_TIMEOUT:-280}
