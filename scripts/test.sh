@@ -41,6 +41,7 @@ suite() {
 # The end of the output of every test that did not pass, read from ctest's own log, so that the reason of
 # a failure shows even where only this script's output is kept.
 failed_outputs() {
+  [ -f "$1" ] || return 0
   awk -v keep=80 '
     / Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); passed = 0; next }
     /^Output:$/ { n = 0; collecting = 1; getline; next }
