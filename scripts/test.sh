@@ -43,10 +43,10 @@ suite() {
 failed_outputs() {
   [ -f "$1" ] || return 0
   awk -v keep=80 '
-    / Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); passed = 0; next }
-    /^Output:$/ { n = 0; collecting = 1; getline; next }
-    /^<end of output>$/ { collecting = 0; next }
+    collecting && /^<end of output>$/ { collecting = 0; next }
     collecting { lines[n++] = $0; next }
+    /^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); passed = 0; next }
+    /^Output:$/ { n = 0; collecting = 1; getline; next }
     /^Test Passed\.$/ { passed = 1; next }
     /^"[^"]*" end time:/ {
       if (passed || shown++ >= 10) next
