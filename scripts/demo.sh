@@ -251,6 +251,10 @@ echo "The registration (Elevator.exe /REG=U):"
 
 echo
 echo "== The wizard: Setup.exe without switches, clicked through by vorndriver"
+# The VORN.ini that the uninstallation kept would make the wizard offer to update that copy (which skips the
+# integration page); the demo shows a first installation.
+echo "(the folder with the kept VORN.ini is removed first, so that the wizard installs afresh)"
+rm -rf "$dest"
 screens=$root/$build/out/screens/demo
 rm -rf "$screens"
 mkdir -p "$screens"
@@ -276,8 +280,10 @@ drive_wizard() {
     page License && shot 2_license &&
     d click --class TWizardForm --button "I accept the terms of the License Agreement" &&
     d click --class TWizardForm --button "Next >" &&
-    page ReadyToInstall && shot 3_ready && d click --class TWizardForm --button Install &&
-    page Finish && shot 4_finish &&
+    page Setup && shot 3_setup && d click --class TWizardForm --button "Next >" &&
+    page Integration && shot 4_integration && d click --class TWizardForm --button "Next >" &&
+    page ReadyToInstall && shot 5_ready && d click --class TWizardForm --button Install &&
+    page Finish && shot 6_finish &&
     d click --class TWizardForm --button "Run VORN now" && d click --class TWizardForm --button Finish
 }
 out=$(mktemp)
@@ -299,6 +305,7 @@ if [ -n "$pid" ] && drive_wizard "$pid"; then
 else
   echo "demo: the wizard could not be driven: $(cat "$out")"
   kill "$runner" 2>/dev/null || true
+  wineserver -k  # the wizard would wait for a user for ever
   failed+=("wizard")
 fi
 rm -f "$out"
