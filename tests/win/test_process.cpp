@@ -17,8 +17,8 @@ TestProcess TestProcess::Start(const String& command_line, const String& directo
   si.hStdInput = si.hStdOutput = si.hStdError = INVALID_HANDLE_VALUE;
   PROCESS_INFORMATION pi = {};
   // Wine now and then loses a new process while its loader sets it up, before the program's own code runs,
-  // and reports ERROR_INTERNAL_ERROR (a randomly placed heap where Wine maps its shared data: see
-  // tests/wine/fixed_layout.sh, which prevents it where it can); starting it again is what a user would do.
+  // and reports ERROR_INTERNAL_ERROR (most likely a randomly placed heap where Wine maps its shared data: see
+  // tests/wine/fixed_layout.sh); starting it again is what a user would do.
   // Any other failure is the program's or the command line's.
   for (int attempt = 1;; ++attempt) {
     std::wstring mutable_line(W(command_line));  // CreateProcessW may write into its command line
