@@ -315,7 +315,7 @@ TEST(Startup, OnlyASilentRunsBoxClosesByItself) {
 
 TEST(Startup, SilentRunStoppedWhileWorkingEndsWithFive) {
   SilentRun run(3);
-  TestEvent cancelled;
+  TestEvent cancelled("the second action's cancel");
   std::thread stopper;
   run.script.behaviour[2] = [&](TSetupAction&) {
     stopper = std::thread([] { SetupInstance().StopWorker(); });

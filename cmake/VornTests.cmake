@@ -1,6 +1,7 @@
 # vorn_add_tests(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program per layer. Natively every test case is its own ctest entry; under Wine the
-# whole program is one entry, since every Wine process start costs about a second.
+# whole program is one entry, since every Wine process start costs about a second. Every program's main
+# (tests/unit_main) ends a test that hangs and names it.
 if(VORN_TESTS)
   enable_testing()
   if(NOT CMAKE_CROSSCOMPILING)
@@ -18,7 +19,7 @@ function(vorn_add_tests name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vorn_test_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)

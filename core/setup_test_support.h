@@ -3,6 +3,7 @@
 // thread waits for while the worker's notifications are dispatched.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -19,6 +20,8 @@
 #include "dux/win/handle.h"
 #include "dux/win/main_thread_wait.h"
 #endif
+
+#include <gtest/gtest.h>
 
 #include "core/setup.h"
 #include "core/setup_action.h"
@@ -206,13 +209,20 @@ struct RecordingListener : IInstallerNotify {
   }
 };
 
-// Set by one thread, waited for by another. On Windows' main thread the wait keeps dispatching the
-// worker's notifications, as every wait of the program's main thread does.
+// Set by one thread, waited for by another, within a bound: a wait that runs out fails the test, naming
+// what it waited for, and returns false. On Windows' main thread the wait keeps dispatching the worker's
+// notifications, as every wait of the program's main thread does.
 class TestEvent {
  public:
+  explicit TestEvent(const char* what = "the test's event") : what_(what) {}
+
 #ifdef _WIN32
   void Set() { SetEvent(event_.get()); }
-  void Wait() { dux::win::MainThreadWait(event_.get()); }
+  bool Wait(std::chrono::milliseconds bound = kBound) {
+    if (dux::win::MainThreadWait(event_.get(), static_cast<uint32_t>(bound.count())) == dux::win::WaitResult::Signaled)
+      return true;
+    return TimedOut(bound);
+  }
 
  private:
   dux::win::UniqueHandle event_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
@@ -222,9 +232,9 @@ class TestEvent {
     set_ = true;
     changed_.notify_all();
   }
-  void Wait() {
+  bool Wait(std::chrono::milliseconds bound = kBound) {
     std::unique_lock guard(lock_);
-    changed_.wait(guard, [this] { return set_; });
+    return changed_.wait_for(guard, bound, [this] { return set_; }) || TimedOut(bound);
   }
 
  private:
@@ -232,6 +242,14 @@ class TestEvent {
   std::condition_variable changed_;
   bool set_ = false;
 #endif
+  static constexpr std::chrono::milliseconds kBound{30000};
+
+  bool TimedOut(std::chrono::milliseconds bound) const {
+    ADD_FAILURE() << "waited " << bound.count() << " ms for " << what_ << " in vain";
+    return false;
+  }
+
+  const char* what_;
 };
 
 // What the test actions do: each test sets a script before the run.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/setup_test_support.h"
+#include "dux/case_map.h"
 
 namespace setup {
 
@@ -29,12 +32,28 @@ TEST(SetupUsers, ProfileRules) {
   EXPECT_FALSE(IsBackupProfileKey(u"S-1-5-21-1000.bak2"));
 }
 
+// What the environment says of the current user: on Windows USERPROFILE and APPDATA, elsewhere HOME and
+// the settings folder below it. Read apart from the code under test.
+std::pair<String, String> CurrentUserFromEnvironment() {
+  const auto env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value ? dux::FromUtf8(value) : String();
+  };
+  if (!env("USERPROFILE").empty() && !env("APPDATA").empty())
+    return {ProfileUserName(env("USERPROFILE")), env("APPDATA") + u"\\"};
+  const String config = env("XDG_CONFIG_HOME");
+  return {ProfileUserName(env("HOME")), (config.empty() ? env("HOME") + u"/.config" : config) + u"/"};
+}
+
 TEST(SetupUsers, TheMachinesListStartsWithTheCurrentUser) {
-  // Its folder ends with a separator.
-  std::vector<String> paths;
-  TSetupUsers::Populate([&](const String&, const String& path) { paths.push_back(path); });
-  ASSERT_FALSE(paths.empty());
-  EXPECT_TRUE(paths[0].back() == u'\\' || paths[0].back() == u'/');
+  std::vector<std::pair<String, String>> users;
+  TSetupUsers::Populate([&](const String& name, const String& path) { users.emplace_back(name, path); });
+  ASSERT_FALSE(users.empty());
+  const auto expected = CurrentUserFromEnvironment();
+  ASSERT_FALSE(expected.first.empty());
+  EXPECT_EQ(dux::ToUtf8(users[0].first), dux::ToUtf8(expected.first));
+  EXPECT_TRUE(dux::SameText(users[0].second, expected.second))
+      << dux::ToUtf8(users[0].second) << " != " << dux::ToUtf8(expected.second);
 }
 
 // The session walks the users it was given; what a test leaves empty is the machine's.

@@ -83,7 +83,9 @@ TEST_F(ProfileListTest, PerUserProfilesFollowTheUsersAndTheGeneration) {
 }
 
 // The shape the machine reports: the current user from the shell with a trailing delimiter, then again from
-// the profile list without one (and in another case), beside a second user.
+// the profile list without one (and in another case), beside a second user. Natively the other spellings
+// name no folder (names are case-sensitive there and a backslash is part of a name), so the same spelling
+// comes once more: without the merge it would be a second profile on every system.
 TEST_F(ProfileListTest, TheCurrentUserReportedTwiceIsOneProfile) {
   const dux::String me = tree_.Folder("Users/Me");
   const dux::String other = tree_.Folder("Users/Other");
@@ -95,6 +97,7 @@ TEST_F(ProfileListTest, TheCurrentUserReportedTwiceIsOneProfile) {
     proc(u"Me", meWithout);
     proc(u"Other", other);
     proc(u"ME", meUpper);
+    proc(u"Me", me);
   };
   for (const int32_t version : {3600, 5400}) {
     SCOPED_TRACE(version);

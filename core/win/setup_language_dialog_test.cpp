@@ -47,20 +47,20 @@ HWND OwnDialog() {
   return nullptr;
 }
 
-// Acts on the language dialog from another thread while this one runs its modal loop; stops looking when
-// it goes out of scope.
+// Acts on the language dialog from another thread while this one runs its modal loop. `act` runs every
+// 50 ms while the dialog is visible, until it is gone: a click that came before the dialog could take it
+// (a fresh process under load) is simply given again. `firstSight` runs once, when the dialog first shows.
 class DialogWatcher {
  public:
-  explicit DialogWatcher(std::function<void(HWND)> act)
-      : thread_([this, act = std::move(act)] {
+  explicit DialogWatcher(std::function<void(HWND)> act, std::function<void(HWND)> firstSight = {})
+      : thread_([this, act = std::move(act), firstSight = std::move(firstSight)] {
           while (!stop_) {
             const HWND dialog = OwnDialog();
             if (dialog && IsWindowVisible(dialog)) {
-              seen_ = true;
+              if (!seen_.exchange(true) && firstSight) firstSight(dialog);
               act(dialog);
-              return;
             }
-            Sleep(10);
+            Sleep(50);
           }
         }) {}
   ~DialogWatcher() {
@@ -77,7 +77,13 @@ class DialogWatcher {
 
 HWND Child(HWND dialog, const wchar_t* className) { return FindWindowExW(dialog, nullptr, className, nullptr); }
 
-void PressOk(HWND dialog) { SendMessageW(Child(dialog, L"Button"), BM_CLICK, 0, 0); }
+// Bounded: the dialog's thread may be on its way out of the modal loop, joining the watcher.
+void Send(HWND window, UINT message, WPARAM w = 0, LPARAM l = 0) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, message, w, l, SMTO_NORMAL, 2000, &result);
+}
+
+void PressOk(HWND dialog) { Send(Child(dialog, L"Button"), BM_CLICK); }
 
 UINT DpiOf(HWND window) {
   using Fn = UINT(WINAPI*)(HWND);
@@ -132,11 +138,12 @@ TEST(SetupLanguageDialog, ShownAndAnswered) {
                            {}, session);
   SeenDialog seen;
   {
-    DialogWatcher watcher([&](HWND dialog) {
-      seen = Inspect(dialog);
-      SendMessageW(Child(dialog, WC_COMBOBOXEXW), CB_SETCURSEL, 2, 0);
-      PressOk(dialog);
-    });
+    DialogWatcher watcher(
+        [&](HWND dialog) {
+          Send(Child(dialog, WC_COMBOBOXEXW), CB_SETCURSEL, 2);
+          PressOk(dialog);
+        },
+        [&](HWND dialog) { seen = Inspect(dialog); });
     res->InitializeLanguages();
     EXPECT_TRUE(watcher.Seen());
   }
@@ -184,10 +191,7 @@ TEST(SetupLanguageDialog, EmptyListGivesEnglish) {
                            {{u"English.lng", "[File]\r\nName=English\r\n[Common]\r\nA1=Hello\r\n"}}, session);
   size_t listed = 99;
   {
-    DialogWatcher watcher([&](HWND dialog) {
-      listed = Inspect(dialog).names.size();
-      PressOk(dialog);
-    });
+    DialogWatcher watcher(PressOk, [&](HWND dialog) { listed = Inspect(dialog).names.size(); });
     res->InitializeLanguages();
   }
   EXPECT_EQ(listed, 0u);

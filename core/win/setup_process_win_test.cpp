@@ -46,6 +46,18 @@ const bool kRunsAsUninstallerCopy = [] {
   ExitProcess(0);
 }();
 
+// Started from a private folder by the relaunch test below: relaunches itself as the installed uninstaller
+// does, records the folder it ended in beside itself, and ends with the copy's result.
+const bool kRelaunchesAsUninstaller = [] {
+  const String line = dux::win::FromW(GetCommandLineW());
+  if (line.find(u"--relaunch-uninstaller") == String::npos || line.find(u"/PATH=") != String::npos) return false;
+  const int result = RelaunchUninstallerFromTemp(u"/AUTO");
+  wchar_t now[MAX_PATH];
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, now);
+  WriteFile(dux::FolderPart(ThisProgram()) + u"ended-in.txt", dux::ToUtf8(dux::win::FromW(now, length)));
+  ExitProcess(static_cast<UINT>(result));
+}();
+
 // A private folder for one test, removed with everything in it afterwards.
 class ScratchFolder {
  public:
@@ -150,28 +162,24 @@ TEST(SetupProcessWin, KnowsWhenItIsTheUninstallerInTheTemporaryFolder) {
 }
 
 TEST(SetupProcessWin, UninstallerRelaunchCopiesBothFilesIntoANewPrivateFolderAndEndsWithTheCopysResult) {
-  ASSERT_FALSE(kRunsAsUninstallerCopy);
-  const String program = test::TestProgram();
-  const String data = dux::ChangeFileExt(program, u".dat");
-  WriteFile(data, "uninstall data");
-  const String before = [] {
-    wchar_t dir[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, dir);
-    return dux::win::FromW(dir);
-  }();
-  const int result = RelaunchUninstallerFromTemp(u"/AUTO");
-  dux::RemoveFile(data);
-  wchar_t now[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, now);
-  SetCurrentDirectoryW(W(before));
+  ASSERT_FALSE(kRunsAsUninstallerCopy || kRelaunchesAsUninstaller);
+  // The relaunching program runs from a folder of this test's own: beside the build's program, a test
+  // program running next to this one would share (and delete) the data file.
+  ScratchFolder scratch;
+  const String program = scratch.Path() + dux::FileNamePart(test::TestProgram());
+  ASSERT_TRUE(CopyFileW(W(test::TestProgram()), W(program), FALSE));
+  WriteFile(dux::ChangeFileExt(program, u".dat"), "uninstall data");
+  uint32_t result = 0;
+  ASSERT_TRUE(RunAndWait(u"\"" + program + u"\" --relaunch-uninstaller", &result));
 
   // The copy ran from a new private folder, which became the current folder, with PATH naming ours.
-  const String folder = dux::IncludeTrailingDelimiter(dux::win::FromW(now));
+  const String folder = dux::IncludeTrailingDelimiter(dux::FromUtf8(ReadFile(scratch.Path() + u"ended-in.txt")));
   const String copy = folder + dux::FileNamePart(program);
-  EXPECT_EQ(result, kExitCancelled);
+  EXPECT_EQ(result, static_cast<uint32_t>(kExitCancelled));
   EXPECT_TRUE(dux::IsSameOrInsideFolder(folder, TempFolder()));
   EXPECT_NE(folder, TempFolder());
-  EXPECT_NE(ReadFile(folder + u"arguments.txt").find(dux::ToUtf8(u"/PATH=\"" + dux::FolderPart(program) + u"\" /AUTO")),
+  EXPECT_NE(folder, scratch.Path());
+  EXPECT_NE(ReadFile(folder + u"arguments.txt").find(dux::ToUtf8(u"/PATH=\"" + scratch.Path() + u"\" /AUTO")),
             std::string::npos);
   EXPECT_EQ(ReadFile(dux::ChangeFileExt(copy, u".dat")), "uninstall data");
   EXPECT_TRUE(dux::FileExists(copy));
@@ -196,8 +204,9 @@ TEST(SetupProcessWin, DeletesFilesAndLeavesOtherThingsAlone) {
 }
 
 // A loaded library cannot be deleted but can be renamed: it moves to a "del*.tmp" name in the
-// temporary folder, which is marked for deletion at the next restart.
-TEST(SetupProcessWin, MovesALibraryInUseAsideAndDeletesItAtRestart) {
+// temporary folder, which is marked for deletion at the next restart (that the restart then deletes it is
+// tested with the extraction, which restarts its prefix).
+TEST(SetupProcessWin, MovesALibraryInUseAsideAndSchedulesItsDeletion) {
   ScratchFolder scratch;
   const String library = scratch.Path() + u"vorn_menu64.dll";
   wchar_t system[MAX_PATH];
@@ -212,7 +221,8 @@ TEST(SetupProcessWin, MovesALibraryInUseAsideAndDeletesItAtRestart) {
   ASSERT_TRUE(dux::FileExists(moved)) << dux::ToUtf8(moved);
   EXPECT_EQ(dux::FolderPart(moved), TempFolder());
   EXPECT_TRUE(dux::FileNamePart(moved).starts_with(u"del") && moved.ends_with(u".tmp")) << dux::ToUtf8(moved);
-  EXPECT_NE(PendingRenames().find(dux::UpperCase(moved)), String::npos);
+  // A deletion is a pending rename to nothing: the name, its end, and an empty target.
+  EXPECT_NE(PendingRenames().find(dux::UpperCase(moved) + String(2, u'\0')), String::npos);
   loaded.reset();
   dux::RemoveFile(moved);
 }

@@ -142,7 +142,7 @@ TEST(SessionWorker, QuestionOnTheMainThreadWhileStopping) {
     bool allOnMainThread = true;
     listener.onNotify = [&](int32_t, intptr_t) { allOnMainThread &= dux::win::IsMainThread(); };
     f.setup->AddListener(&listener);
-    TestEvent started, cancelled;
+    TestEvent started("the second action's start"), cancelled("the second action's cancel");
     bool askedOnMainThread = false;
     dux::String failure;
     script.behaviour[2] = [&](TSetupAction& action) {
@@ -158,7 +158,7 @@ TEST(SessionWorker, QuestionOnTheMainThreadWhileStopping) {
     };
     script.onCancel[2] = [&] { cancelled.Set(); };
     f.setup->Run(false);
-    started.Wait();
+    ASSERT_TRUE(started.Wait());
     f.setup->StopWorker();
     EXPECT_TRUE(askedOnMainThread);
     EXPECT_EQ(failure, u"declined");

@@ -410,7 +410,19 @@ String PressAndWait(HWND dialog, HWND button, StringView name, Timeout timeout) 
   const HWND owner = GetWindow(dialog, GW_OWNER);
   const bool modal = owner && !IsWindowEnabled(owner);
   Click(button);
-  WaitForWindowGone(dialog, timeout);
+  // A click that came before the dialog could take it (a fresh process under load) is given again, once a
+  // second, until the dialog is gone.
+  auto clickedAt = Clock::now();
+  WaitUntil(
+      [&] {
+        if (!IsWindow(dialog)) return true;
+        if (Clock::now() - clickedAt >= std::chrono::seconds(1) && IsWindowVisible(button) && IsWindowEnabled(button)) {
+          SendNotifyMessageW(button, BM_CLICK, 0, 0);  // the window may go at any moment: no error then
+          clickedAt = Clock::now();
+        }
+        return false;
+      },
+      u"dialog " + Describe(dialog) + u" to close after its button " + String(name), timeout);
   // A modal dialog is over for the user once its owner can be used again.
   if (modal) {
     WaitUntil([owner] { return !IsWindow(owner) || IsWindowEnabled(owner); }, u"the dialog's owner to be enabled",
