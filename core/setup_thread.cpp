@@ -99,7 +99,11 @@ void TSetupThread::Execute() {
     for (index = 0; index < actions_.Count() && !Terminated(); ++index) {
       SetCurrentAction(&actions_.Items(index));
       // Nothing on disk changes before the product package is known to be whole.
-      if (actions_.Items(index).ChangesDisk()) session_.Resources().WaitForProductPackage();
+      if (actions_.Items(index).ChangesDisk()) {
+        session_.Resources().WaitForProductPackage();
+        // A cancel that came during the wait: the action has not started, so it never runs.
+        if (Terminated()) break;
+      }
       actions_.Items(index).Run();
     }
   } catch (...) {

@@ -177,6 +177,27 @@ TEST(Worker, ActionsThatChangeTheDiskWaitForAWholeProductPackage) {
                   u"Exception class: ESetupPackageReadError\r\nAction: TTestAction<2> (2 of 3)");
 }
 
+// The user cancels while the second action waits for the product package: once the package is whole, that
+// action does not start (it would delete the old installation and then stop before the new one is written).
+TEST(Worker, ACancelDuringThePackageWaitRunsNoFurtherAction) {
+  WorkerFixture w(3);
+  w.script.keepDisk = {1};
+  TestEvent waiting("the wait for the product package"), released("the package to be whole");
+  w.session.resources->waitForProduct = [&] {
+    waiting.Set();
+    released.Wait();
+  };
+  w.session.setup->Run(false);
+  ASSERT_TRUE(waiting.Wait());
+  w.session.setup->CancelWorker();
+  released.Set();
+  w.session.setup->StopWorker();
+  EXPECT_EQ(w.script.executed, (std::vector<int>{1}));
+  EXPECT_EQ(w.listener.heard.back(), (std::pair<int32_t, intptr_t>{kNotifyFinished, 1}));
+  ASSERT_EQ(w.session.setup->Errors().Count(), 1);
+  EXPECT_EQ(w.session.setup->Errors().Strings(0), u"Setup was cancelled.");
+}
+
 TEST(Worker, FailureWhileListingTheActions) {
   WorkerFixture w(0);
   w.session.product->actionClasses = {
@@ -190,14 +211,14 @@ TEST(Worker, FailureWhileListingTheActions) {
 
 TEST(Worker, StopWhileTheSecondOfFiveRuns) {
   WorkerFixture w(5);
-  TestEvent started, cancelled;
+  TestEvent started("the second action's start"), cancelled("the second action's cancel");
   w.script.behaviour[2] = [&](TSetupAction&) {
     started.Set();
     cancelled.Wait();  // a long action that stops early when cancelled
   };
   w.script.onCancel[2] = [&] { cancelled.Set(); };
   w.session.setup->Run(false);
-  started.Wait();
+  ASSERT_TRUE(started.Wait());
   w.session.setup->StopWorker();
   EXPECT_EQ(w.script.executed, (std::vector<int>{1, 2}));
   EXPECT_EQ(w.script.cancelled, (std::vector<int>{2}));
@@ -214,16 +235,17 @@ TEST(Worker, StopWhileTheSecondOfFiveRuns) {
 // the request returns at once, and the worker stops after that action.
 TEST(Worker, CancelReturnsAtOnceAndTheRunStopsAfterTheRunningAction) {
   WorkerFixture w(3);
-  TestEvent started, cancelled, answered;
+  TestEvent started("the second action's start"), cancelled("the second action's cancel"),
+      answered("the question's answer");
   w.script.behaviour[2] = [&](TSetupAction&) {
     started.Set();
     answered.Wait();
   };
   w.script.onCancel[2] = [&] { cancelled.Set(); };
   w.session.setup->Run(false);
-  started.Wait();
+  ASSERT_TRUE(started.Wait());
   w.session.setup->CancelWorker();
-  cancelled.Wait();
+  ASSERT_TRUE(cancelled.Wait());
   EXPECT_EQ(w.session.setup->State(), kSetupStateRunning);
   answered.Set();
   w.session.setup->StopWorker();  // only waits for the end here
