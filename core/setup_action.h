@@ -60,6 +60,10 @@ class TSetupAction : public TSetupPersistent {
 
   // The action's work, on the worker thread.
   virtual void Execute() = 0;
+  // Raises what would make the action refuse its work, when that can be known before the run begins: the
+  // worker checks every action before the first one runs, so a refusal changes nothing (not even the
+  // running product is closed).
+  virtual void Check() {}
   // Adds the action's lines to the summary shown before installing.
   virtual void BuildSummary(TSetupSummaryBuilder& builder);
   // Called on the cancelling thread while the action runs; lets a long action stop early.

@@ -95,10 +95,15 @@ std::vector<String> TSetupActionExtract::ExtractAll(const std::vector<const TSet
   return targets;
 }
 
+void TSetupActionExtract::Check() {
+  // Every target is checked before the run begins: a bad entry late in the list leaves everything as it was.
+  CheckInstallTargets(SelectComponents(Script(), Resources().GetLanguageFamily()), Resources(), Session().DestPath());
+}
+
 void TSetupActionExtract::Execute() {
   Log(GetCommonText(u"A4"));
   const std::vector<const TSetupScriptFile*> entries = SelectComponents(Script(), Resources().GetLanguageFamily());
-  // Every target is checked before the first file is written: a bad entry late in the list leaves nothing.
+  // Checked again: the worker checked before the run, but the action may be run alone.
   CheckInstallTargets(entries, Resources(), Session().DestPath());
   std::vector<String> installed = ExtractAll(entries);
   Log(GetCommonText(u"A7"));

@@ -29,6 +29,8 @@ class TSetupActionExtract : public TSetupAction {
  public:
   using TSetupAction::TSetupAction;
   void Execute() override;
+  // Every target of the script (for the language's family) is a file inside the destination.
+  void Check() override;
 
   // From this many files on, a second thread writes files beside the worker (both take the next entry
   // in turn); fewer do not pay for the thread. The worker alone reports the progress: (files done + 1) *

@@ -259,6 +259,7 @@ struct ActionScript {
   std::vector<int> cancelled;
   std::map<int, std::function<void(TSetupAction&)>> behaviour;  // by action number, 1-based
   std::map<int, std::function<void()>> onCancel;                // runs on the cancelling thread
+  std::map<int, std::function<void()>> onCheck;                 // the check before the run
   std::set<int> keepDisk;                                       // actions that change nothing on disk
 
   static ActionScript*& Current() {
@@ -279,6 +280,10 @@ class TTestAction : public TSetupAction {
     }
     const auto it = script.behaviour.find(N);
     if (it != script.behaviour.end()) it->second(*this);
+  }
+  void Check() override {
+    const auto it = ActionScript::Current()->onCheck.find(N);
+    if (it != ActionScript::Current()->onCheck.end()) it->second();
   }
   bool ChangesDisk() const override { return ActionScript::Current()->keepDisk.count(N) == 0; }
   void Cancel() override {

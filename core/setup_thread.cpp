@@ -96,6 +96,7 @@ void TSetupThread::Execute() {
   int32_t index = -1;
   try {
     PopulateActions();
+    for (index = 0; index < actions_.Count(); ++index) actions_.Items(index).Check();
     for (index = 0; index < actions_.Count() && !Terminated(); ++index) {
       SetCurrentAction(&actions_.Items(index));
       // Nothing on disk changes before the product package is known to be whole.

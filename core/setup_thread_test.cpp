@@ -198,6 +198,24 @@ TEST(Worker, ACancelDuringThePackageWaitRunsNoFurtherAction) {
   EXPECT_EQ(w.session.setup->Errors().Strings(0), u"Setup was cancelled.");
 }
 
+// A check that refuses the run (a bad install target) comes before the first action: nothing ran, not even
+// the closing of the product.
+TEST(Worker, EveryActionIsCheckedBeforeTheFirstRuns) {
+  WorkerFixture w(3);
+  std::vector<int> executedBeforeTheCheck{-1};
+  w.script.onCheck[3] = [&] {
+    executedBeforeTheCheck = w.script.executed;
+    throw EInstallerInstallError(u"bad target");
+  };
+  w.session.setup->Run(true);
+  EXPECT_EQ(executedBeforeTheCheck, std::vector<int>{});
+  EXPECT_EQ(w.script.executed, std::vector<int>{});
+  ASSERT_EQ(w.session.setup->Errors().Count(), 1);
+  ExpectStackText(StackPart(w.session.setup->Errors().Strings(0), u"bad target"),
+                  u"Exception class: EInstallerInstallError\r\nAction: TTestAction<3> (3 of 3)");
+  EXPECT_EQ(w.listener.heard.back(), (std::pair<int32_t, intptr_t>{kNotifyFinished, 0}));
+}
+
 TEST(Worker, FailureWhileListingTheActions) {
   WorkerFixture w(0);
   w.session.product->actionClasses = {
