@@ -119,18 +119,30 @@ void TSetupActionPrepare::CreateTasks() {
   }
 }
 
+bool TSetupActionPrepare::HoldsInstallation() const { return ProductInfo().GetInstalledVersion() >= 1; }
+
 void TSetupActionPrepare::BuildBackupList(TSetupFileList& backup) const {
   const String& dest = Session().DestPath();
   const String exclude = dest + String(kBackupFolder);
-  if (Session().HasOption(soPortable)) {
-    backup.AddBackupFolder(dest, exclude, String());
+  const String programPrefix = Session().HasOption(soPortable) ? String() : String(u"Program\\");
+  if (!Session().HasOption(soPortable)) {
+    for (int32_t i = 0; i < Profiles.Count(); ++i) {
+      const TSetupProfileInfo& profile = Profiles.Items(i);
+      backup.AddBackupFolder(profile.OldPath, exclude, u"Profiles\\" + profile.UserName + u"\\");
+    }
+  }
+  if (HoldsInstallation()) {
+    backup.AddBackupFolder(dest, exclude, programPrefix);
     return;
   }
-  for (int32_t i = 0; i < Profiles.Count(); ++i) {
-    const TSetupProfileInfo& profile = Profiles.Items(i);
-    backup.AddBackupFolder(profile.OldPath, exclude, u"Profiles\\" + profile.UserName + u"\\");
+  // A folder without a copy of ours holds other people's files: of those, only what the package is about
+  // to overwrite goes into the archive (and is then deleted, as every file the package writes is).
+  const TSetupScriptGroup& components = Script().Components;
+  for (size_t i = 0; i < components.Count(); ++i) {
+    const String file = Resources().ExpandPath(components.Items(i).Name);
+    if (dux::IsSameOrInsideFolder(file, dest) && dux::FileExists(file))
+      backup.Add(file, programPrefix + file.substr(dest.size()));
   }
-  backup.AddBackupFolder(dest, exclude, u"Program\\");
 }
 
 void TSetupActionPrepare::WriteArchive(const TSetupFileList& backup) {
@@ -186,6 +198,9 @@ void TSetupActionPrepare::AddOldArchives(dux::TDUXStringList& deletion) const {
 }
 
 void TSetupActionPrepare::AddObsoleteFiles(dux::TDUXStringList& deletion) const {
+  // Plug-in folders of those names in a folder without a copy of ours, or a decoder of that name in the
+  // system folder then, are another program's.
+  if (!HoldsInstallation()) return;
   // An audio decoder that generation 3 put into the system folder.
   const String system = WindowsSystemFolder();
   if (!system.empty() && dux::FileExists(system + u"OptimFROG.dll")) deletion.Add(system + u"OptimFROG.dll");

@@ -53,6 +53,9 @@ class TSetupActionPrepare : public TSetupAction {
   int32_t Total = 0;  // steps expected
 
  private:
+  // The program folder holds an installed copy of ours (the product information found one): only then is
+  // the whole folder archived and cleared.
+  bool HoldsInstallation() const;
   void CreateTasks();
   void BuildBackupList(TSetupFileList& backup) const;
   void WriteArchive(const TSetupFileList& backup);

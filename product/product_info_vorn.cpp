@@ -37,17 +37,9 @@ bool TProductInfoVORN::IsInstalledPortable() const { return !installed_->ReadBoo
 int32_t TProductInfoVORN::GetInstalledVersion() const { return installed_->ReadInteger(u"System", u"Version", 0); }
 
 void TProductInfoVORN::LoadInstalled() {
-  const String folder = ProgramFolder();
-  String fileName;
   // Without a destination there is no program folder: never read a file of the current directory.
-  if (!folder.empty()) {
-    for (const char16_t* name : {u"VORN.ini", u"VORN3.ini"}) {
-      if (dux::FileExists(folder + name)) {
-        fileName = folder + name;
-        break;
-      }
-    }
-  }
+  const String folder = ProgramFolder();
+  const String fileName = folder.empty() ? String() : InstalledConfigFile(folder);
   if (fileName.empty())
     installed_->Clear();
   else
@@ -77,6 +69,17 @@ void TProductInfoVORN::PopulatePages(const TSetupPageKindProc& proc) {
 bool TProductInfoVORN::AddonsOffered() const {
   return !Session().HasOption(soAuto) && !Session().HasOption(soSilent) &&
          dux::SameText(Session().Resources().LanguageName(), u"Russian");
+}
+
+String InstalledConfigFile(const String& folder) {
+  bool installed = false;
+  for (const char16_t* name : {u"VORN.exe", u"VORN3.exe", u"Uninstall.dat"})
+    installed |= dux::FileExists(folder + name);
+  if (!installed) return {};
+  for (const char16_t* name : {u"VORN.ini", u"VORN3.ini"}) {
+    if (dux::FileExists(folder + name)) return folder + name;
+  }
+  return {};
 }
 
 std::unique_ptr<TSetupProductInfo> CreateProductInfoVORN(ISetupSession& session) {

@@ -37,8 +37,8 @@ class TProductInfoVORN : public TSetupProductInfo {
   int32_t GetInstalledVersion() const override;
   // The uninstall registration "VORN" or "VORN3", or a running VORN, names a folder.
   bool FindsInstallationElsewhere() const override;
-  // Reads VORN.ini, else VORN3.ini, of the program folder (neither: an empty configuration) and copies
-  // its "Integration" section into the session's settings.
+  // Reads the configuration of the copy installed in the program folder (InstalledConfigFile; none: an
+  // empty configuration) and copies its "Integration" section into the session's settings.
   void LoadInstalled() override;
   void PopulateActions(const TSetupActionClassProc& proc) override;
   void PopulatePages(const TSetupPageKindProc& proc) override;
@@ -55,6 +55,14 @@ class TProductInfoVORN : public TSetupProductInfo {
  private:
   std::unique_ptr<dux::TDUXIniFile> installed_;
 };
+
+// The configuration file of the copy installed in `folder` (with a trailing backslash): VORN.ini, else
+// VORN3.ini; empty when the folder holds no installed copy. A copy is installed where its configuration
+// file stands beside its program (VORN.exe, generation 3's VORN3.exe) or beside the data of our uninstaller
+// (Uninstall.dat, which only an installation of ours writes): a configuration file alone is what an
+// uninstallation leaves of the settings, and a folder of other programs' files is nobody's copy of VORN.
+// The update decision, the wizard's warnings and the whole-folder backup all go by this one rule.
+String InstalledConfigFile(const String& folder);
 
 // The product's class as the session makes it.
 std::unique_ptr<TSetupProductInfo> CreateProductInfoVORN(ISetupSession& session);

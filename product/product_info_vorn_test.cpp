@@ -16,29 +16,37 @@ TEST(ProductInfoVORN, InstalledCopyFromItsConfiguration) {
   struct Case {
     const char* vornIni;   // null: no file
     const char* vorn3Ini;  // null: no file
+    const char* beside;    // the program or the uninstaller's data beside it; null: nothing
     int32_t version;
     bool updatable;
     bool portable;
   };
   const Case cases[] = {
-      {nullptr, nullptr, 0, false, false},
-      {"[System]\r\nVersion=3499\r\n", nullptr, 3499, false, false},
-      {"[System]\r\nVersion=3500\r\n", nullptr, 3500, true, false},
-      {"[System]\r\nVersion=5499\r\nUserMode=1\r\n", nullptr, 5499, true, false},
-      {"[System]\r\nVersion=5500\r\nUserMode=0\r\n", nullptr, 5500, false, true},
-      {nullptr, "[System]\r\nVersion=3600\r\nUserMode=0\r\n", 3600, true, true},
-      {"[System]\r\nVersion=5000\r\n", "[System]\r\nVersion=3600\r\nUserMode=0\r\n", 5000, true, false},
-      {"[System]\r\nVersion=five\r\n", nullptr, 0, false, false},
+      {nullptr, nullptr, "VORN.exe", 0, false, false},
+      {"[System]\r\nVersion=3499\r\n", nullptr, "VORN.exe", 3499, false, false},
+      {"[System]\r\nVersion=3500\r\n", nullptr, "VORN.exe", 3500, true, false},
+      {"[System]\r\nVersion=5499\r\nUserMode=1\r\n", nullptr, "VORN.exe", 5499, true, false},
+      {"[System]\r\nVersion=5500\r\nUserMode=0\r\n", nullptr, "VORN.exe", 5500, false, true},
+      {nullptr, "[System]\r\nVersion=3600\r\nUserMode=0\r\n", "VORN3.exe", 3600, true, true},
+      {"[System]\r\nVersion=5000\r\n", "[System]\r\nVersion=3600\r\nUserMode=0\r\n", "VORN.exe", 5000, true, false},
+      {"[System]\r\nVersion=five\r\n", nullptr, "VORN.exe", 0, false, false},
+      // Our uninstaller's data marks a copy of ours whose program is gone.
+      {"[System]\r\nVersion=5300\r\n", nullptr, "Uninstall.dat", 5300, true, false},
+      // What an uninstallation leaves (the settings alone) is no installed copy.
+      {"[System]\r\nVersion=5402\r\n", nullptr, nullptr, 0, false, false},
+      {nullptr, "[System]\r\nVersion=3600\r\n", "notes.txt", 0, false, false},
   };
   for (const Case& c : cases) {
     TempFolder folder;
     if (c.vornIni) folder.Write("VORN.ini", c.vornIni);
     if (c.vorn3Ini) folder.Write("VORN3.ini", c.vorn3Ini);
+    if (c.beside) folder.Write(c.beside, "x");
     VornSession session;
     session.destPath = folder.Path();
     TProductInfoVORN info(session);
     info.LoadInstalled();
-    const std::string label = std::string(c.vornIni ? c.vornIni : "-") + " / " + (c.vorn3Ini ? c.vorn3Ini : "-");
+    const std::string label = std::string(c.vornIni ? c.vornIni : "-") + " / " + (c.vorn3Ini ? c.vorn3Ini : "-") +
+                              " / " + (c.beside ? c.beside : "-");
     EXPECT_EQ(info.GetInstalledVersion(), c.version) << label;
     EXPECT_EQ(info.CanUpdateInstalled(), c.updatable) << label;
     EXPECT_EQ(info.IsInstalledPortable(), c.portable) << label;
@@ -47,6 +55,7 @@ TEST(ProductInfoVORN, InstalledCopyFromItsConfiguration) {
 
 TEST(ProductInfoVORN, LoadInstalledFollowsTheDestination) {
   TempFolder installed, empty;
+  installed.Write("VORN.exe", "x");
   installed.Write("VORN.ini",
                   "[System]\r\nVersion=5300\r\n[Integration]\r\nAssociateWithFiles=0\r\nShortcutDesktop=1\r\n");
   VornSession session;

@@ -134,6 +134,32 @@ TEST_F(PrepareTest, ACopyThatCannotBeUpdatedIsArchivedWholeThenDeleted) {
   EXPECT_TRUE(Has(dest_ + u"!Backup\\notes.txt"));  // the backups are never part of the backup
 }
 
+// A folder that holds other files and no copy of ours (an administrator's D:\Apps): nothing of them is
+// archived, moved or deleted, whatever their names; only the files the package overwrites go, into the
+// archive first when there is one.
+TEST_F(PrepareTest, AFolderWithoutACopyOfOursKeepsEveryFileThePackageDoesNotWrite) {
+  const char16_t* foreign[] = {u"notes.txt", u"Reports\\q3.txt", u"Plugins\\AudioCD\\theirs.dll", u"VORN.ini"};
+  for (const bool backup : {true, false}) {
+    SCOPED_TRACE(backup ? "with a backup" : "without a backup");
+    for (const char16_t* file : foreign) Put(dest_ + file, "theirs " + dux::ToUtf8(file));
+    Put(dest_ + u"VORN.exe", "overwritten");
+    Start(0, false, backup);
+    Run();
+
+    for (const char16_t* file : foreign) {
+      std::ifstream in(path(dest_ + file), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs " + dux::ToUtf8(file));
+    }
+    EXPECT_FALSE(Has(dest_ + u"VORN.exe"));  // the package writes it next
+    if (backup) {
+      EXPECT_EQ(ZipNames(Archive()), (std::vector<std::string>{"Program/VORN.exe"}));
+    } else {
+      EXPECT_TRUE(Archive().empty());
+    }
+    fs::remove_all(path(dest_ + u"!Backup"));
+  }
+}
+
 TEST_F(PrepareTest, AnUpdateFromGeneration3MigratesTheProfilesAndKeepsWhatTheNewVersionUses) {
   const dux::String old = appA_ + u"VORN3\\";
   for (const char16_t* file : {u"VORN3.ini", u"VORN3-SkinLayout.ini", u"vorn3_menu.ini", u"AlbumArtsForURLs.db",
