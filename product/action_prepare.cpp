@@ -11,14 +11,17 @@
 #include "core/setup_script.h"
 #include "core/setup_summary_builder.h"
 #include "dux/case_map.h"
+#include "dux/file_stream.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
 #include "dux/locale_compare.h"
 #include "dux/path.h"
 #include "dux/string_list.h"
 #include "dux/zip_writer.h"
+#include "package/package.h"
 #include "product/product_info_vorn.h"
 #include "product/setup_helper.h"
+#include "product/shared_folder_record.h"
 #include "product/update_task_uninstall.h"
 #include "product/update_task_update_configs.h"
 
@@ -56,6 +59,23 @@ void RemoveDuplicates(dux::TDUXStringList& list) {
   }
 }
 
+// Whether the installation that wrote `uninstallData` recorded a shared program folder. An installation of
+// ours from before this record kept its folder to itself; data that cannot be read says nothing safe.
+bool EarlierInstallationSharedItsFolder(const String& uninstallData) {
+  if (!dux::FileExists(uninstallData)) return false;
+  try {
+    dux::TDUXFileStream file(uninstallData, dux::FileMode::OpenRead);
+    TSetupPackageReader package(file);
+    std::unique_ptr<dux::TDUXStream> stream;
+    if (!package.Open(u"Uninstall.ini", stream)) return true;
+    dux::TDUXIniFile ini;
+    ini.LoadFromStream(*stream);
+    return ini.ReadBool(kSharedFolderSection, kSharedFolderKey, false);
+  } catch (const dux::Exception&) {
+    return true;
+  }
+}
+
 String TwoDigits(int value) { return value < 10 ? u"0" + dux::IntToStr(value) : dux::IntToStr(value); }
 
 }  // namespace
@@ -83,6 +103,8 @@ void TSetupActionPrepare::Execute() {
   Counter = 0;
   dux::TDUXStringList deletion;
   Profiles.Populate(session);
+  // Recorded before anything is deleted, for the uninstaller (the settings become its Uninstall.ini).
+  Settings().WriteBool(kSharedFolderSection, kSharedFolderKey, FolderIsShared());
   CreateTasks();
   Total = int32_t(Tasks.size());
 
@@ -120,6 +142,20 @@ void TSetupActionPrepare::CreateTasks() {
 }
 
 bool TSetupActionPrepare::HoldsInstallation() const { return ProductInfo().GetInstalledVersion() >= 1; }
+
+bool TSetupActionPrepare::FolderIsShared() const {
+  const String& dest = Session().DestPath();
+  if (HoldsInstallation()) return EarlierInstallationSharedItsFolder(dest + u"Uninstall.dat");
+  // What an uninstallation of ours leaves behind (the backups, the settings) is no one else's.
+  for (const dux::TFolderItem& item : dux::ReadFolderItems(dest)) {
+    if (item.System) continue;
+    bool ours = false;
+    for (const char16_t* name : {u"!Backup", u"Profile", u"VORN.ini", u"VORN3.ini"})
+      ours |= dux::SameText(item.Name, name);
+    if (!ours) return true;
+  }
+  return false;
+}
 
 void TSetupActionPrepare::BuildBackupList(TSetupFileList& backup) const {
   const String& dest = Session().DestPath();

@@ -56,6 +56,9 @@ class TSetupActionPrepare : public TSetupAction {
   // The program folder holds an installed copy of ours (the product information found one): only then is
   // the whole folder archived and cleared.
   bool HoldsInstallation() const;
+  // The program folder holds files of others: it held something besides what an uninstallation of ours
+  // leaves when a new installation began, or the installation found there says so.
+  bool FolderIsShared() const;
   void CreateTasks();
   void BuildBackupList(TSetupFileList& backup) const;
   void WriteArchive(const TSetupFileList& backup);

@@ -13,6 +13,7 @@
 #include "dux/path.h"
 #include "product/setup_helper.h"
 #include "product/setup_profile_helper.h"
+#include "product/shared_folder_record.h"
 
 namespace setup::vorn {
 namespace {
@@ -57,7 +58,8 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::FileListOf(dux:
 
 std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::DirsListOf(const String& destPath, bool removeBackups,
                                                                             bool removeContent,
-                                                                            const std::vector<String>& userProfiles) {
+                                                                            const std::vector<String>& userProfiles,
+                                                                            bool sharedFolder) {
   auto list = std::make_unique<dux::TDUXStringList>();
   if (destPath.empty()) return list;
   const String base = dux::IncludeTrailingDelimiter(destPath);
@@ -65,8 +67,9 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::DirsListOf(cons
   AppendSubfolders(*list, base);
   if (removeBackups) list->Add(base + u"!Backup" + delimiter, kRemoveAll);
   if (removeContent) {
-    // A program folder that is a whole drive holds far more than the product: keep to its user data.
-    if (removeBackups && !dux::IsRootFolder(base)) {
+    // A program folder that is a whole drive, or that held others' files before, holds more than the
+    // product: keep to its user data.
+    if (removeBackups && !sharedFolder && !dux::IsRootFolder(base)) {
       list->Add(base, kRemoveAll);
     } else {
       list->Add(base + u"Profile" + delimiter, kRemoveAll);
@@ -76,10 +79,14 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::DirsListOf(cons
   return list;
 }
 
-std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::CreateFileList() {
+void TSetupActionUninstallFiles::LoadUninstallIni(dux::TDUXIniFile& ini) {
   std::unique_ptr<dux::TDUXStream> stream = Resources().GetStream(u"Uninstall.ini");
-  dux::TDUXIniFile ini;
   ini.LoadFromStream(*stream);
+}
+
+std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::CreateFileList() {
+  dux::TDUXIniFile ini;
+  LoadUninstallIni(ini);
   return FileListOf(ini, Session().DestPath());
 }
 
@@ -96,7 +103,13 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::CreateDirsList(
       });
     }
   }
-  return DirsListOf(session.DestPath(), removeBackups, removeContent, userProfiles);
+  bool shared = false;
+  if (removeContent && removeBackups) {
+    dux::TDUXIniFile ini;
+    LoadUninstallIni(ini);
+    shared = ini.ReadBool(kSharedFolderSection, kSharedFolderKey, false);
+  }
+  return DirsListOf(session.DestPath(), removeBackups, removeContent, userProfiles, shared);
 }
 
 bool IsUninstallerFile(StringView path, StringView destPath) {
@@ -137,6 +150,12 @@ void TSetupActionUninstallFiles::Execute() {
     SetProgress(MulDiv(100, count, total));
   }
   for (const String& path : own) deleteFile(path);
+  // The running uninstaller kept the whole folder from going while it was in it; now it has been moved
+  // aside, what was chosen to go entirely goes.
+  for (int32_t i = 0; i < folders->Count(); ++i) {
+    if (folders->Tags(i) == kRemoveAll && dux::DirectoryExists(folders->Strings(i)))
+      TSetupHelper::RemoveFolder(folders->Strings(i), false);
+  }
 }
 
 }  // namespace setup::vorn

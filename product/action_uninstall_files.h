@@ -44,10 +44,13 @@ class TSetupActionUninstallFiles : public TSetupAction {
   // not lie inside `destPath` left out.
   static std::unique_ptr<dux::TDUXStringList> FileListOf(dux::TDUXIniFile& ini, const String& destPath);
   // The folder list of `destPath` (with its trailing delimiter). With `removeContent`: the whole folder
-  // when `removeBackups` too (its "Profile\" instead when it is a drive or share root), else "Profile\";
-  // then `userProfiles`.
+  // when `removeBackups` too (its "Profile\" instead when it is a drive or share root, or `sharedFolder`:
+  // it held others' files when it was installed into), else "Profile\"; then `userProfiles`.
   static std::unique_ptr<dux::TDUXStringList> DirsListOf(const String& destPath, bool removeBackups, bool removeContent,
-                                                         const std::vector<String>& userProfiles);
+                                                         const std::vector<String>& userProfiles, bool sharedFolder);
+
+ private:
+  void LoadUninstallIni(dux::TDUXIniFile& ini);
 };
 
 // True for the uninstaller's own files, `destPath` + "Uninstall.exe" or "Uninstall.dat" (ignoring case).

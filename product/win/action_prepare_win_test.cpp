@@ -15,6 +15,7 @@
 #include "product/product_session_test_support.h"
 #include "product/product_test_files.h"
 #include "product/setup_profile_info.h"
+#include "product/shared_folder_record.h"
 #include "product/update_task_update_configs.h"
 
 namespace setup::vorn {
@@ -132,6 +133,7 @@ TEST_F(PrepareTest, ACopyThatCannotBeUpdatedIsArchivedWholeThenDeleted) {
   EXPECT_FALSE(Has(appA_ + u"VORN\\VORN.ini"));
   EXPECT_FALSE(Has(appA_ + u"VORN\\AlbumArts.db"));
   EXPECT_TRUE(Has(dest_ + u"!Backup\\notes.txt"));  // the backups are never part of the backup
+  EXPECT_FALSE(session_->setup->Settings().ReadBool(kSharedFolderSection, kSharedFolderKey, true));
 }
 
 // A folder that holds other files and no copy of ours (an administrator's D:\Apps): nothing of them is
@@ -151,6 +153,8 @@ TEST_F(PrepareTest, AFolderWithoutACopyOfOursKeepsEveryFileThePackageDoesNotWrit
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs " + dux::ToUtf8(file));
     }
     EXPECT_FALSE(Has(dest_ + u"VORN.exe"));  // the package writes it next
+    // Recorded for the uninstaller, which then never takes the whole folder.
+    EXPECT_TRUE(session_->setup->Settings().ReadBool(kSharedFolderSection, kSharedFolderKey, false));
     if (backup) {
       EXPECT_EQ(ZipNames(Archive()), (std::vector<std::string>{"Program/VORN.exe"}));
     } else {

@@ -35,9 +35,12 @@ class UninstallFilesTest : public ::testing::Test {
   }
 
   // A session that uninstalls the copy, with the choices (lines of section "Common").
-  std::unique_ptr<ProductSession> Session(const char16_t* arguments, const char16_t* common) {
+  // `more`: further lines of Uninstall.ini before its file list.
+  std::unique_ptr<ProductSession> Session(const char16_t* arguments, const char16_t* common,
+                                          const char16_t* more = u"") {
     const std::string ini =
         "\xFF\xFE" + dux::EncodeUtf16LE(
+                         dux::String(more) +
                          u"[Uninstall]\r\n0=VORN.exe\r\n1=readme.TXT\r\n2=Readme.txt\r\n3=Skins\\Default\\skin.ini\r\n"
                          u"4=System\\Data\\genres.txt\r\n5=..\\outside.txt\r\n6=" +
                          absolute_ + u"\r\n7=Uninstall.dat\r\n8=Uninstall.exe\r\nCount=9\r\n");
@@ -120,6 +123,38 @@ TEST_F(UninstallFilesTest, AFileHeldOpenDoesNotStopTheRun) {
   for (const char* gone : {"VORN/VORN.exe", "VORN/Readme.txt", "VORN/Skins/Default", "VORN/System/Encoders"})
     EXPECT_FALSE(tree_.Exists(gone)) << gone;
   EXPECT_EQ(progress_.back(), 100);
+}
+
+// Both choices take the whole folder, though the uninstaller that runs from it cannot be deleted until it
+// has been moved aside (a loaded image, like the running Uninstall.exe, can be renamed but not deleted).
+TEST_F(UninstallFilesTest, BothChoicesRemoveTheWholeFolderWhileTheUninstallerRuns) {
+  tree_.File("VORN/VORN.ini", "[System]\r\nUserMode=1\r\n");
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  ASSERT_TRUE(CopyFileW(W(dux::win::FromW(system) + u"\\version.dll"), W(tree_.Path("VORN/Uninstall.exe")), FALSE));
+  dux::win::UniqueHModule running(
+      LoadLibraryExW(W(tree_.Path("VORN/Uninstall.exe")), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+  ASSERT_TRUE(running);
+  if (DeleteFileW(W(tree_.Path("VORN/Uninstall.exe")))) GTEST_SKIP() << "this system deletes images in use";
+  auto session = Session(u"", u"RemoveContent=1\r\nRemoveBackups=1\r\n");
+  Run(*session);
+  EXPECT_FALSE(tree_.Exists("VORN")) << "left: " << (tree_.Exists("VORN/VORN.ini") ? "VORN.ini" : "something");
+  EXPECT_FALSE(tree_.Exists("Users/A/VORN"));
+  EXPECT_TRUE(tree_.Exists("outside.txt"));
+}
+
+// A folder that held others' files when VORN was installed into it keeps them even with both choices:
+// only what is ours goes (the listed files, the backups, the profile folder, the users' profiles).
+TEST_F(UninstallFilesTest, BothChoicesKeepOthersFilesInASharedFolder) {
+  tree_.File("VORN/VORN.ini", "[System]\r\nUserMode=1\r\n");
+  tree_.File("VORN/notes.txt", "theirs");
+  tree_.File("VORN/Reports/q3.txt", "theirs too");
+  auto session = Session(u"", u"RemoveContent=1\r\nRemoveBackups=1\r\n", u"[Install]\r\nSharedFolder=1\r\n");
+  Run(*session);
+  ExpectInstalledFilesGoneAndOutsideKept();
+  EXPECT_EQ(tree_.Read("VORN/notes.txt"), "theirs");
+  EXPECT_EQ(tree_.Read("VORN/Reports/q3.txt"), "theirs too");
+  for (const char* gone : {"VORN/!Backup", "VORN/Profile", "Users/A/VORN"}) EXPECT_FALSE(tree_.Exists(gone)) << gone;
 }
 
 TEST_F(UninstallFilesTest, WithoutUninstallIniNothingIsDeleted) {
