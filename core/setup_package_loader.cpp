@@ -34,6 +34,11 @@ bool TSetupPackageLoader::Loaded() const {
   return ready_ && !failure_;
 }
 
+bool TSetupPackageLoader::Failed() const {
+  std::lock_guard guard(lock_);
+  return ready_ && failure_;
+}
+
 const TSetupPackageReader& TSetupPackageLoader::Get() const {
   std::unique_lock guard(lock_);
   done_.wait(guard, [this] { return ready_; });

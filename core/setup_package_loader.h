@@ -26,6 +26,8 @@ class TSetupPackageLoader {
 
   // Whether the package has been read whole already (false while it is read, and after a failure).
   bool Loaded() const;
+  // Whether reading it has failed already (false while it is read).
+  bool Failed() const;
   // The package, waiting until it has been read; raises the reader's failure (ESetupPackageReadError
   // "Package was corrupted", ...) on every call once it failed.
   const TSetupPackageReader& Get() const;

@@ -44,6 +44,8 @@ bool TSetupResources::IsUninstallation() { return !productInBackground_ && Produ
 
 void TSetupResources::WaitForProductPackage() { product_->Get(); }
 
+bool TSetupResources::ProductPackageFailed() { return product_->Failed(); }
+
 std::unique_ptr<dux::TDUXStream> TSetupResources::GetStream(StringView name) {
   // The release command keeps the two packages' names apart, so the setup package may answer until the
   // product package has been read whole (the script, the language files, the pictures): what start-up

@@ -59,6 +59,7 @@ class TSetupResources : public ISetupResources, private ISetupMacroSource {
   bool ProductPackageHasFile(StringView name) override;
   bool IsUninstallation() override;
   void WaitForProductPackage() override;
+  bool ProductPackageFailed() override;
   std::unique_ptr<dux::TDUXStream> GetStream(StringView name) override;
   std::unique_ptr<dux::TDUXStringList> GetStrings(StringView name) override;
 

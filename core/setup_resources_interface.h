@@ -25,6 +25,9 @@ class ISetupResources {
   // Returns once the product package has been read and verified; raises its failure ("Package was
   // corrupted"). The worker calls it before the first action that changes anything on disk.
   virtual void WaitForProductPackage() {}
+  // Whether the product package is known to be corrupted already, without waiting for it: the wizard asks
+  // now and then, so that the user learns it before choosing anything.
+  virtual bool ProductPackageFailed() { return false; }
   // A file of either package (product package first) as a new stream at position 0; raises
   // EInstallerInstallError `Cannot locate "%s" file in setup archive` when neither holds it.
   virtual std::unique_ptr<dux::TDUXStream> GetStream(dux::StringView name) = 0;

@@ -104,7 +104,8 @@ void TSetupActionPrepare::Execute() {
   dux::TDUXStringList deletion;
   Profiles.Populate(session);
   // Recorded before anything is deleted, for the uninstaller (the settings become its Uninstall.ini).
-  Settings().WriteBool(kSharedFolderSection, kSharedFolderKey, FolderIsShared());
+  sharedFolder_ = FolderIsShared();
+  Settings().WriteBool(kSharedFolderSection, kSharedFolderKey, sharedFolder_);
   CreateTasks();
   Total = int32_t(Tasks.size());
 
@@ -143,6 +144,8 @@ void TSetupActionPrepare::CreateTasks() {
 
 bool TSetupActionPrepare::HoldsInstallation() const { return ProductInfo().GetInstalledVersion() >= 1; }
 
+bool TSetupActionPrepare::OwnsFolder() const { return HoldsInstallation() && !sharedFolder_; }
+
 bool TSetupActionPrepare::FolderIsShared() const {
   const String& dest = Session().DestPath();
   if (HoldsInstallation()) return EarlierInstallationSharedItsFolder(dest + u"Uninstall.dat");
@@ -167,12 +170,13 @@ void TSetupActionPrepare::BuildBackupList(TSetupFileList& backup) const {
       backup.AddBackupFolder(profile.OldPath, exclude, u"Profiles\\" + profile.UserName + u"\\");
     }
   }
-  if (HoldsInstallation()) {
+  if (OwnsFolder()) {
     backup.AddBackupFolder(dest, exclude, programPrefix);
     return;
   }
-  // A folder without a copy of ours holds other people's files: of those, only what the package is about
-  // to overwrite goes into the archive (and is then deleted, as every file the package writes is).
+  // A folder without a copy of ours, or one shared with others' files, holds other people's files: of
+  // those, only what the package is about to overwrite goes into the archive (and is then deleted, as
+  // every file the package writes is).
   const TSetupScriptGroup& components = Script().Components;
   for (size_t i = 0; i < components.Count(); ++i) {
     const String file = Resources().ExpandPath(components.Items(i).Name);
@@ -236,7 +240,7 @@ void TSetupActionPrepare::AddOldArchives(dux::TDUXStringList& deletion) const {
 void TSetupActionPrepare::AddObsoleteFiles(dux::TDUXStringList& deletion) const {
   // Plug-in folders of those names in a folder without a copy of ours, or a decoder of that name in the
   // system folder then, are another program's.
-  if (!HoldsInstallation()) return;
+  if (!OwnsFolder()) return;
   // An audio decoder that generation 3 put into the system folder.
   const String system = WindowsSystemFolder();
   if (!system.empty() && dux::FileExists(system + u"OptimFROG.dll")) deletion.Add(system + u"OptimFROG.dll");

@@ -53,9 +53,10 @@ class TSetupActionPrepare : public TSetupAction {
   int32_t Total = 0;  // steps expected
 
  private:
-  // The program folder holds an installed copy of ours (the product information found one): only then is
-  // the whole folder archived and cleared.
+  // The program folder holds an installed copy of ours (the product information found one).
   bool HoldsInstallation() const;
+  // The whole program folder is ours to archive and clear: it holds our copy and was not shared.
+  bool OwnsFolder() const;
   // The program folder holds files of others: it held something besides what an uninstallation of ours
   // leaves when a new installation began, or the installation found there says so.
   bool FolderIsShared() const;
@@ -72,6 +73,7 @@ class TSetupActionPrepare : public TSetupAction {
   bool ReplacesAnInstallation() const;
   // Progress after Counter steps and `part` (0..1) of the next one.
   void ShowProgress(double part = 0);
+  bool sharedFolder_ = false;  // known from the start of Execute
 };
 
 // --- Platform steps (twins) ---

@@ -48,6 +48,28 @@ TWizardForm::TWizardForm(TSetup& setup) : setup_(setup) {
   LayoutControls();
   UpdateButtons();
   SelectPage(&pages_->First());
+  // The product package is read in the background: a corrupted one ends the wizard as soon as it is known.
+  if (setup_.Mode() == kSetupModeInstall) SetTimer(Handle(), kPackageTimerId, 200, nullptr);
+}
+
+LRESULT TWizardForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kPackageTimerId) {
+    CheckProductPackage();
+    return 0;
+  }
+  return TDUXForm::HandleMessage(message, wParam, lParam);
+}
+
+void TWizardForm::CheckProductPackage() {
+  // Once the work began, the worker waits for the package itself and reports its failure on the finish page.
+  if (setup_.State() != kSetupStateIdle) {
+    KillTimer(Handle(), kPackageTimerId);
+    return;
+  }
+  if (!setup_.Resources().ProductPackageFailed()) return;
+  KillTimer(Handle(), kPackageTimerId);
+  packageFailed_ = true;
+  Close();
 }
 
 TWizardForm::~TWizardForm() {
@@ -151,7 +173,7 @@ void TWizardForm::Notify(int32_t code, intptr_t data) {
 }
 
 bool TWizardForm::CloseQuery() {
-  if (setup_.State() == kSetupStateFinished) return true;
+  if (setup_.State() == kSetupStateFinished || packageFailed_) return true;
   const String question = setup_.Resources().GetText(u"Common", u"QM");
   wchar_t caption[256] = {};
   GetWindowTextW(Handle(), caption, 256);
@@ -244,12 +266,16 @@ void TWizardForm::Paint(HDC dc, const RECT& client) {
 
 int RunWizard(TSetup& setup) {
   bool cancelled = false;
+  bool packageFailed = false;
   {
     TWizardForm form(setup);
     form.Show();
     TDUXApplication::Instance().Run(form);
     cancelled = form.Cancelled();
+    packageFailed = form.PackageFailed();
   }
+  // Raises the package's failure ("Package was corrupted"): the start-up's box tells it, exit code 1.
+  if (packageFailed) setup.Resources().WaitForProductPackage();
   if (setup.State() != kSetupStateFinished) return kExitDeclined;
   if (!setup.HasErrors()) return kExitDone;
   return cancelled ? kExitCancelled : kExitFailed;

@@ -35,6 +35,8 @@ class TWizardForm final : public dux::win::TDUXForm, public IInstallerNotify {
   const TSetupPageList& Pages() const { return *pages_; }
   // The user confirmed closing while the worker ran.
   bool Cancelled() const { return cancelled_; }
+  // The product package turned out corrupted before the work began: the window closed by itself.
+  bool PackageFailed() const { return packageFailed_; }
 
  protected:
   bool CloseQuery() override;
@@ -43,8 +45,13 @@ class TWizardForm final : public dux::win::TDUXForm, public IInstallerNotify {
   void Paint(HDC dc, const RECT& client) override;
   void ChangeScale(int dpi) override;
   void SkinChanged() override;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  static constexpr UINT_PTR kPackageTimerId = 1;
+  // Ends the wizard when the product package, still being read in the background, turned out corrupted
+  // before the work began; stops looking once the work began.
+  void CheckProductPackage();
   void CreatePages();
   void LoadTexts();
   void NextClick();
@@ -65,10 +72,12 @@ class TWizardForm final : public dux::win::TDUXForm, public IInstallerNotify {
   dux::win::TDUXLabel* verInfo_ = nullptr;
   bool listening_ = false;
   bool cancelled_ = false;
+  bool packageFailed_ = false;
 };
 
 // Runs the wizard of the session until its window closes; answers the run's exit code: 0 done, 4 finished
-// with errors, 5 cancelled while the work ran, 2 closed before the work began.
+// with errors, 5 cancelled while the work ran, 2 closed before the work began. A product package that turned
+// out corrupted before the work began raises its failure, as a start-up failure does.
 int RunWizard(TSetup& setup);
 
 }  // namespace setup::ui
