@@ -57,7 +57,7 @@ start_command() {
   drv run "$1" --wait --timeout 240 >"$SETUP_OUT" 2>"$SETUP_OUT.err" &
   SETUP_JOB=$!
   SETUP_PID=""
-  local code
+  local code waited=0
   while [ -z "$SETUP_PID" ]; do
     SETUP_PID=$(head -n 1 "$SETUP_OUT" | tr -d '\r')
     if [ -z "$SETUP_PID" ] && ! kill -0 "$SETUP_JOB" 2>/dev/null; then
@@ -67,6 +67,9 @@ start_command() {
       [ -n "$SETUP_PID" ] || fail "cannot start $1 (vorndriver ended with $code): $(cat "$SETUP_OUT" "$SETUP_OUT.err")"
     fi
     sleep 0.05
+    waited=$((waited + 1))
+    [ -n "$SETUP_PID" ] || [ $waited -lt 2400 ] ||
+      fail "vorndriver printed no process id for $1 within 120 s: $(cat "$SETUP_OUT" "$SETUP_OUT.err")"
   done
   [[ $SETUP_PID =~ ^[0-9]+$ ]] || fail "cannot start $1: $(cat "$SETUP_OUT" "$SETUP_OUT.err")"
 }
@@ -97,10 +100,21 @@ wait_exit() {
   [[ $EXIT_CODE =~ ^[0-9]+$ ]] || fail "no exit code: $(cat "$SETUP_OUT" "$SETUP_OUT.err")"
 }
 
+# The command lines of the processes of this prefix, one a line (for failure messages).
+prefix_processes() {
+  local pid
+  for pid in $(pgrep -f .); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$prefix" || continue
+    tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline"
+    echo
+  done
+}
+
 # Waits for the started program and every other process of the prefix; EXIT_CODE is the program's.
 wait_setup() {
   wait_exit
-  timeout 60 wineserver -w || fail "processes of the prefix still run after the program ended"
+  timeout 60 wineserver -w ||
+    fail "processes of the prefix still run 60 s after the program ended:"$'\n'"$(prefix_processes)"
 }
 
 # Answers the "Setup" box with OK and prints its text.
@@ -189,23 +203,30 @@ installed_names() {
 # Waits for every process of the prefix to end; a "Setup" box that keeps one alive is read into the failure.
 settle() {
   timeout 60 wineserver -w && return
-  fail "processes of the prefix still run after 60 s; a \"Setup\" box: $(
+  fail "processes of the prefix still run after 60 s:"$'\n'"$(prefix_processes)"$'\n'"a \"Setup\" box: $(
     drive answer --caption Setup --button OK --print-text --timeout 2 2>&1)"
 }
 
 # run_silent CODE PROGRAM ARGUMENTS...: a run that shows no window unless it fails (then its "Setup" box is
 # answered, so that the run ends at once, and its text goes into the failure). Ends when every process of
-# the prefix has ended, the program with exit code CODE.
+# the prefix has ended, the program with exit code CODE; a run expected to succeed (CODE 0) fails when it
+# showed the box, whatever its exit code.
 run_silent() {
-  local code=$1 box=""
+  local code=$1 box="" seen=0
   shift
   start_setup "$@"
-  while [ -z "$box" ] && kill -0 "$SETUP_JOB" 2>/dev/null; do
-    box=$(drive answer --caption Setup --button OK --print-text --timeout 1 2>/dev/null) || box=""
+  # The run cannot end while its box is up, so a box shown at all is seen here.
+  while [ $seen -eq 0 ] && kill -0 "$SETUP_JOB" 2>/dev/null; do
+    drive wait-window --class '#32770' --title Setup --timeout 1 >/dev/null 2>&1 || continue
+    seen=1
+    # Answered apart from the look: a box slow to close under load still has its text kept.
+    box=$(drive answer --caption Setup --button OK --print-text --timeout 30 2>&1) ||
+      box="(could not be answered) $box"
   done
   wait_exit
   settle
   [ "$EXIT_CODE" = "$code" ] || fail "$(basename "$1") ended with $EXIT_CODE, expected $code; its box: ${box:-none}"
+  [ "$code" != 0 ] || [ $seen -eq 0 ] || fail "$(basename "$1") ended with 0 but showed the \"Setup\" box: $box"
 }
 
 install_silently() { run_silent 0 "$SETUP_EXE" "$@"; }
@@ -391,7 +412,14 @@ choose_language() {
   start_setup "$@"
   drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
   drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item "$item" || fail "no entry $item"
-  drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
+  answer_language_dialog
+}
+
+# Presses the language dialog's OK until the dialog is gone: a fresh process under load may not take the
+# first click.
+answer_language_dialog() {
+  drive answer --caption "Select Language" --class TSetupLanguageDialog --button OK --timeout 60 >/dev/null ||
+    fail "the language dialog was not gone within 60 s of pressing its OK"
 }
 
 # start_wizard_in ITEM PROGRAM ARGUMENTS...: as choose_language, then waits for the wizard.
@@ -455,11 +483,17 @@ install_from_summary() {
 # The edit's text on the page on show (the destination as the user sees it).
 edit_text() { wizard_tree | sed -n 's/^ *"Edit" "\(.*\)".*/\1/p' | head -n 1; }
 
-# A VORN that does not answer: an installation waits in its first step, closing VORN, until thaw_vorn. So
-# the progress page stays long enough to be looked at, and a question asked while the work runs is asked
-# while it really runs.
+# freeze_vorn [FOLDER]: a VORN that does not answer: an installation waits in its first step, closing VORN,
+# until thaw_vorn. So the progress page stays long enough to be looked at, and a question asked while the
+# work runs is asked while it really runs. VORN runs from a copy in FOLDER (default: a folder of its own in
+# the prefix), never from the build tree: without an uninstall entry, Setup installs into the running VORN's
+# folder.
 freeze_vorn() {
-  drv run "$(command_line "$VORN_EXE")" --wait-window TVORNMainForm --timeout 60 >/dev/null || fail "VORN.exe shows no window"
+  local folder=${1:-$prefix/drive_c/Running VORN}
+  mkdir -p "$folder"
+  cp "$VORN_EXE" "$folder/VORN.exe"
+  drv run "$(command_line "$folder/VORN.exe")" --wait-window TVORNMainForm --timeout 60 >/dev/null ||
+    fail "VORN.exe shows no window"
   VORN_PID=$(own_process 'VORN\.exe') || fail "no VORN.exe process"
   kill -STOP "$VORN_PID"
 }

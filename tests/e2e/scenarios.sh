@@ -171,7 +171,7 @@ scenario_LanguageDialogAnswered() {
   drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
   screenshot language_dialog --class TSetupLanguageDialog
   drive select --class TSetupLanguageDialog --child ComboBoxEx32 --item Deutsch || fail "no entry Deutsch"
-  drive click --class TSetupLanguageDialog --button OK || fail "no OK button"
+  answer_language_dialog
   # The wizard speaks the chosen language.
   drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard"
   drive tree --class TWizardForm | grep -qF '"Weiter >"' || fail "the wizard is not in German: $(drive tree --class TWizardForm)"

@@ -15,12 +15,16 @@ scenario_SilentInstallGivesUpOnAHeldFile() {
   local held="$kDefaultFolder/History.txt"
   printf 'changed by the user' >"$held"
   hold "$held"
-  local started=$SECONDS text
+  local started=$SECONDS text took
   start_setup "$SETUP_EXE" /AUTO /SILENT /NOBACKUP
   text=$(answer_setup_box)
+  took=$((SECONDS - started))
   wait_exit
-  local took=$((SECONDS - started))
   expect_code "$EXIT_CODE" 4
+  # Unattended, a file in use is tried again for at most 10 s (SilentInUseWait), then given up (this one,
+  # shared with nobody, cannot even be compared and fails at once); the rest of the run takes a few
+  # seconds, allowed 30 on a loaded machine.
+  [ "$took" -le 40 ] || fail "the box came ${took}s after the start, not within 10 s of retries and 30 s of other work"
   expect_text "$text" 'C:\Program Files\VORN\History.txt' "Cannot open file" "TSetupActionExtract"
   release
   settle
@@ -28,7 +32,7 @@ scenario_SilentInstallGivesUpOnAHeldFile() {
 
   install_silently /AUTO /SILENT /NOBACKUP
   check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
-  echo "ok: a held file: no question, exit code 4 after ${took}s naming the file; the rerun succeeded"
+  echo "ok: a held file: no question, the box after ${took}s naming the file, exit code 4; the rerun succeeded"
 }
 
 scenario_UninstallerReportsADeadCopy() {

@@ -24,16 +24,25 @@ readonly kVornTypes=(.vrn .vrna .mka)
 links() { (cd "$prefix/drive_c" && find . -iname '*.lnk' | sed 's|^\./||' | LC_ALL=C sort); }
 
 # What the integration may touch in the registry, as `reg export` writes it: the classes (file types,
-# ProgIDs, verbs), App Paths, the default-programs list and the product's own key.
+# ProgIDs, verbs), App Paths, the default-programs list and the product's own key. A key that does not
+# exist shows as such; an export that fails or lacks the key fails the scenario (two failed exports would
+# compare equal). Run it as VAR=$(registry_state): a failure inside <(...) would go unnoticed.
 registry_state() {
-  local key out=$prefix/.export.reg
+  local key out=$prefix/.export.reg query body
   for key in "$kClasses" 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths' \
     'HKLM\Software\RegisteredApplications' 'HKLM\Software\VORN'; do
     echo "== $key"
-    rm -f "$out"
-    if wine reg export "$key" "$(win_path "$out")" /y >/dev/null 2>&1; then
-      iconv -f UTF-16LE -t UTF-8 "$out" | tr -d '\r' | sed '/^Windows Registry Editor/d; /^$/d'
+    if ! query=$(wine reg query "$key" 2>&1); then
+      grep -qi "unable to find" <<<"$query" || fail "cannot read $key: $query"
+      echo "(no such key)"
+      continue
     fi
+    rm -f "$out"
+    wine reg export "$key" "$(win_path "$out")" /y >/dev/null 2>&1 || fail "cannot export $key"
+    body=$(iconv -f UTF-16LE -t UTF-8 "$out" | tr -d '\r' | sed '/^Windows Registry Editor/d; /^$/d') ||
+      fail "cannot read the export of $key"
+    grep -qixF "[${key/HKLM/HKEY_LOCAL_MACHINE}]" <<<"$body" || fail "the export of $key holds no such key:"$'\n'"$body"
+    echo "$body"
   done
 }
 
@@ -100,7 +109,9 @@ integrate_and_remove() {
   run_silent 0 "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
   [ "$(links)" = "$links_before" ] || fail "links left after uninstalling:"$'\n'"$(comm -13 <(echo "$links_before") <(links))"
   [ ! -e "$kPrograms/VORN" ] || fail "the Start menu folder VORN is still there"
-  diff -u <(echo "$registry_before") <(registry_state) >&2 || fail "the registry differs from before the installation"
+  local registry_after
+  registry_after=$(registry_state)
+  diff -u <(echo "$registry_before") <(echo "$registry_after") >&2 || fail "the registry differs from before the installation"
   echo "ok: uninstalled; links and registration gone, the other player's .mka and .opl as they were"
 }
 
@@ -126,7 +137,9 @@ expect_no_integration() {
   local folder=$1 registry_before=$2 links_before=$3
   [ -f "$folder/Elevator.exe" ] || fail "Elevator.exe was not installed"
   [ "$(links)" = "$links_before" ] || fail "links were made:"$'\n'"$(comm -13 <(echo "$links_before") <(links))"
-  diff -u <(echo "$registry_before") <(registry_state) >&2 || fail "the registry was changed"
+  local registry_after
+  registry_after=$(registry_state)
+  diff -u <(echo "$registry_before") <(echo "$registry_after") >&2 || fail "the registry was changed"
 }
 
 scenario_PortableInstallLeavesWindowsAlone() {

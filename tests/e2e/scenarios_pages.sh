@@ -146,7 +146,8 @@ Installation Options:
  * Update the installed copy of VORN
 '
   install_from_summary
-  [ -z "$(ls "$kDefaultFolder"/Backup* 2>/dev/null)" ] || fail "a backup was made although unticked"
+  [ -z "$(find "$kDefaultFolder/!Backup" -iname '*.zip' 2>/dev/null)" ] ||
+    fail "a backup was made although unticked: $(find "$kDefaultFolder/!Backup" -iname '*.zip')"
   echo "ok: update and backup boxes, W1 and W3, the update without backup and its summary"
 }
 

@@ -13,9 +13,14 @@ source "$(dirname "$0")/lib.sh"
 # snapshot FOLDER: every file below FOLDER with its size, time and checksum, sorted.
 snapshot() { (cd "$1" && find . -type f -printf '%P %s %T@ ' -exec md5sum {} \; | LC_ALL=C sort); }
 
-# A VORN that runs (and would answer WM_CLOSE by closing); VORN_PID is its process of this prefix.
+# A VORN that runs (and would answer WM_CLOSE by closing), from a copy inside the prefix: a Setup.exe may
+# take a running VORN's folder for the destination. VORN_PID is its process of this prefix.
 start_vorn() {
-  drv run "$(command_line "$VORN_EXE")" --wait-window TVORNMainForm --timeout 60 >/dev/null || fail "VORN.exe shows no window"
+  local folder=$prefix/drive_c/Running VORN
+  mkdir -p "$folder"
+  cp "$VORN_EXE" "$folder/VORN.exe"
+  drv run "$(command_line "$folder/VORN.exe")" --wait-window TVORNMainForm --timeout 60 >/dev/null ||
+    fail "VORN.exe shows no window"
   VORN_PID=$(own_process 'VORN\.exe') || fail "no VORN.exe process"
 }
 expect_vorn_running() { kill -0 "$VORN_PID" 2>/dev/null || fail "the running VORN was closed"; }

@@ -43,10 +43,13 @@ walk_through() {
   click "Run VORN now"
   expect_marks "Run VORN now" '!checked'
   click Finish
-  wait_setup
+  wait_exit
+  # Setup starts VORN before it ends: a VORN of the installed folder would be running now.
+  local vorn
+  ! vorn=$(own_process 'Program Files.VORN.VORN\.exe') || fail "VORN was started although unticked: process $vorn"
+  settle
   expect_code "$EXIT_CODE" 0
   check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
-  ! drv wait-window --class TVORNMainForm --any-process --timeout 0 >/dev/null 2>&1 || fail "VORN was started although unticked"
 }
 
 scenario_WizardInstallsAndStartsVorn() {
@@ -181,32 +184,45 @@ scenario_WizardShowsTheErrors() {
   echo "ok: the failed run showed a red heading and the error in the memo, the close box was off, exit code 4"
 }
 
-scenario_WizardCloseQuestion() {
-  freeze_vorn
+# close_while_working BUTTON: an /AUTO installation into the running VORN's folder, the default one, held
+# in its first step, is closed and the question answered with BUTTON; VORN is let go afterwards.
+close_while_working() {
+  freeze_vorn "$kDefaultFolder"
   start_wizard "$SETUP_EXE" /AUTO
   wait_page Install
   wait_status "Closing running copies of VORN"
-  # Cancel changes nothing: the work goes on.
   drive close --class TWizardForm
   drive wait-window --class '#32770' --title "VORN Setup" --timeout 30 >/dev/null || fail "closing did not ask"
   screenshot wizard/close_question --class '#32770' --title "VORN Setup"
-  local text
-  text=$(drive answer --caption "VORN Setup" --button Cancel --print-text --timeout 30) || fail "no Cancel"
-  expect_text "$text" "Are you sure you want to cancel VORN Setup?"
-  sleep 1
-  [ "$(current_page)" = Install ] || fail "Cancel left the progress page"
-  drive close --class TWizardForm
-  drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask again"
+  QUESTION=$(drive answer --caption "VORN Setup" --button "$1" --print-text --timeout 30) || fail "no $1"
+  expect_text "$QUESTION" "Are you sure you want to cancel VORN Setup?"
   thaw_vorn
-  # The work stops at the next step; the finish page says that the user cancelled.
+}
+
+scenario_WizardCloseQuestion() {
+  # OK stops the work at the next step; the finish page says that the user cancelled.
+  close_while_working OK
   wait_page Finish
   shot cancelled_finish
   wizard_tree | grep -qF "The operation was cancelled by the user." || fail "no cancellation on the finish page"
   click Finish
   wait_setup
   expect_code "$EXIT_CODE" 5
-  [ ! -e "$kDefaultFolder/VORN.exe" ] || fail "the cancelled run went on to unpack the files"
-  echo "ok: Cancel kept the run going; OK stopped it at the next step, the finish page said so, exit code 5"
+  [ "$(ls "$kDefaultFolder")" = VORN.exe ] || fail "the cancelled run went on to unpack files: $(ls "$kDefaultFolder")"
+
+  # Cancel changes nothing: the same run goes on and, succeeding, closes by itself.
+  close_while_working Cancel
+  local waited=0
+  while kill -0 "$SETUP_JOB" 2>/dev/null; do
+    ! wizard_tree 2>/dev/null | grep -qF "The operation was cancelled by the user." || fail "Cancel stopped the run"
+    sleep 0.5
+    waited=$((waited + 1))
+    [ $waited -lt 240 ] || fail "the run did not end within 120 s of Cancel:"$'\n'"$(wizard_tree)"
+  done
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  echo "ok: OK stopped the run at the next step (exit code 5, nothing unpacked); after Cancel it installed (exit code 0)"
 }
 
 scenario_WizardWithoutItsPictureEndsInTheBox() {
@@ -248,11 +264,15 @@ scenario_WizardKeysAndColourModeAtRunTime() {
   shot colour_after
   [ "$(pixel_at "$E2E_SCREENS/wizard/colour_after.png" 14 300)" = "38,38,38" ] ||
     fail "the page did not turn dark: $(pixel_at "$E2E_SCREENS/wizard/colour_after.png" 14 300)"
+  # Enter on the licence page does press Next once the licence is accepted.
+  click "$kAccept"
+  drive key --class TWizardForm --key enter
+  wait_page Setup
   drive close --class TWizardForm
   drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask"
   wait_setup
   expect_code "$EXIT_CODE" 2
-  echo "ok: Escape ignored, Enter pressed Next (not past the licence gate); the wizard turned dark at run time"
+  echo "ok: Escape ignored, Enter pressed Next (past the licence gate only when accepted); the wizard turned dark at run time"
 }
 
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
