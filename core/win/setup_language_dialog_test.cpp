@@ -83,7 +83,12 @@ void Send(HWND window, UINT message, WPARAM w = 0, LPARAM l = 0) {
   SendMessageTimeoutW(window, message, w, l, SMTO_NORMAL, 2000, &result);
 }
 
-void PressOk(HWND dialog) { Send(Child(dialog, L"Button"), BM_CLICK); }
+// What the OK button tells its dialog when clicked, sent from another thread as an automation tool's click
+// is: the dialog must notice an answer that arrives inside its GetMessage (a hang once, when it did not).
+void PressOk(HWND dialog) {
+  const HWND ok = Child(dialog, L"Button");
+  Send(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ok), BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+}
 
 UINT DpiOf(HWND window) {
   using Fn = UINT(WINAPI*)(HWND);

@@ -231,13 +231,20 @@ LRESULT CALLBACK TDUXCustomLanguageDialog::WindowProc(HWND hwnd, UINT message, W
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+void TDUXCustomLanguageDialog::SetModalResult(int result) {
+  modalResult_ = result;
+  // An answer given by a message sent from another thread (an automation tool's click) is handled inside
+  // GetMessage, which would then wait on for a posted message before the loop looks again: wake it.
+  PostMessageW(window_.get(), WM_NULL, 0, 0);
+}
+
 LRESULT TDUXCustomLanguageDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) modalResult_ = IDOK;
+      if (LOWORD(wParam) == IDOK) SetModalResult(IDOK);
       return 0;  // Escape (IDCANCEL) does nothing: there is no Cancel button
     case WM_CLOSE:
-      modalResult_ = IDCANCEL;  // hidden by ShowModal, destroyed with the object
+      SetModalResult(IDCANCEL);  // hidden by ShowModal, destroyed with the object
       return 0;
     case DM_GETDEFID: return MAKELRESULT(IDOK, DC_HASDEFID);
     case WM_DPICHANGED: {

@@ -62,6 +62,7 @@ class TDUXCustomLanguageDialog {
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void SetModalResult(int result);
   void Populate();
   // Places the controls and sizes the window for its resolution.
   void Layout(UINT dpi);

@@ -1,6 +1,6 @@
 // The main of every unit-test program: GoogleTest's, with a watchdog that ends a hung test (see
 // watchdog.h). VORN_TEST_LIMIT sets the seconds one test may run (default 250, under ctest's
-// 300 per test case natively; tests/wine/wine-run.sh sets 120); VORN_TEST_DEADLINE, which
+// 300 per test case natively; the large zip tests take minutes on a loaded machine); VORN_TEST_DEADLINE, which
 // tests/wine/wine-run.sh sets a little before its own timeout, the wall-clock second by which the program
 // must have ended.
 #include <gtest/gtest.h>

@@ -410,8 +410,8 @@ String PressAndWait(HWND dialog, HWND button, StringView name, Timeout timeout) 
   const HWND owner = GetWindow(dialog, GW_OWNER);
   const bool modal = owner && !IsWindowEnabled(owner);
   Click(button);
-  // A click that came before the dialog could take it (a fresh process under load) is given again, once a
-  // second, until the dialog is gone.
+  // A click that the dialog did not take (a fresh process under load) is given again, once a second, until
+  // the dialog is gone.
   auto clickedAt = Clock::now();
   WaitUntil(
       [&] {

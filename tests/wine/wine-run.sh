@@ -189,9 +189,8 @@ command=("$@")
 [[ $1 == *.[eE][xX][eE] ]] && command=(wine "$@")
 # A unit-test program's watchdog ends it, naming the running test, a little before the limit below ends it
 # without a word (tests/unit_main).
-# One test of a program may take 120 s: the longest take a few seconds alone, a few times that under load.
 margin=$((limit > 60 ? 20 : limit / 3))
-export VORN_TEST_DEADLINE=$(($(date +%s) + limit - margin)) VORN_TEST_LIMIT=${VORN_TEST_LIMIT:-120}
+export VORN_TEST_DEADLINE=$(($(date +%s) + limit - margin))
 # In the background, so that a signal to this script is handled at once and cleans up.
 timeout --kill-after=5 "$limit" "${command[@]}" &
 child=$!
