@@ -7,6 +7,7 @@
 #include "core/setup_resources_interface.h"
 #include "core/setup_thread.h"
 #include "dux/command_line.h"
+#include "dux/format.h"
 #include "dux/string_list.h"
 
 namespace setup::app {
@@ -60,6 +61,18 @@ bool SettleUninstaller(TSetup& setup, const String& arguments, const TStartupSea
   return false;
 }
 
+// An unattended installation's destination is judged before anything runs, in the chosen language (the
+// wizard's page judges what the user types).
+void RefuseDestination(TSetup& setup, const String& arguments) {
+  if (setup.Mode() != kSetupModeInstall || !setup.HasOption(soAuto) || setup.DestPathProblem().empty()) return;
+  String given;
+  dux::GetSwitchValue(arguments, u"AUTO", given);
+  String text = setup.Resources().GetText(u"Common", setup.DestPathProblem());
+  // A release whose language files lack the text still names the path.
+  if (text.empty()) text = u"Cannot install into \"%s\"";
+  throw EInstallerDestinationError(dux::Format(text, {given.empty() ? setup.DestPath() : given}));
+}
+
 // The silent run: the worker runs while the main thread serves its notifications.
 int RunSilently(TSetup& setup, int& failureCode) {
   failureCode = kExitFailed;
@@ -84,6 +97,7 @@ int RunSteps(const String& arguments, const TStartupSeams& seams, std::unique_pt
   setup = seams.CreateSession(arguments);
   if (setup->Mode() == kSetupModeUninstall && !SettleUninstaller(*setup, arguments, seams, exitCode)) return exitCode;
   setup->Resources().InitializeLanguages();
+  RefuseDestination(*setup, arguments);
   if (setup->HasOption(soSilent)) return RunSilently(*setup, failureCode);
   return seams.RunWizard(*setup);
 }

@@ -313,6 +313,40 @@ TEST(Startup, OnlyASilentRunsBoxClosesByItself) {
   }
 }
 
+// A destination that cannot be installed into ends an unattended run before any work, with the reason in
+// the language's words and the path as given; a silent run's box closes by itself and leaves the reason.
+TEST(Startup, RefusedAutoDestinationEndsInTheBoxBeforeAnyWork) {
+  const struct {
+    const char16_t* arguments;
+    const char16_t* message;
+    bool silent;
+  } cases[] = {
+      {u"/AUTO=C:\\ /SILENT", u"Not into \"C:\\\": a root", true},
+      {u"/AUTO=\"c:\\program files\\vorn\\..\" /SILENT", u"Cannot install into \"c:\\program files\\vorn\\..\"", true},
+      {u"/AUTO=VORN", u"Not into \"VORN\": not a full path", false},
+      {u"/AUTO=C:VORN /PORTABLE /SILENT", u"Not into \"C:VORN\": not a full path", true},
+      {u"/AUTO=C:\\Users\\me\\Documents /RUN", u"Cannot install into \"C:\\Users\\me\\Documents\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(dux::ToUtf8(c.arguments));
+    SilentRun run(2);
+    const auto actions = run.system.configure;
+    run.system.configure = [&actions](FakeResources& resources, FakeProductInfo& product) {
+      actions(resources, product);
+      // No text for a system folder, as in a release of older language files.
+      resources.texts[u"Common/DestDriveRoot"] = u"Not into \"%s\": a root";
+      resources.texts[u"Common/DestNotFullPath"] = u"Not into \"%s\": not a full path";
+    };
+    EXPECT_EQ(run.system.Run(c.arguments), kExitCouldNotStart);
+    ExpectErrorBox(run.system, c.message, u"EInstallerDestinationError");
+    EXPECT_TRUE(run.script.executed.empty());
+    EXPECT_TRUE(run.system.wizards.empty());
+    ASSERT_EQ(run.system.boxes.size(), 1u);
+    EXPECT_EQ(run.system.boxes[0].closeAfterSeconds, c.silent ? kSilentBoxSeconds : 0u);
+    EXPECT_EQ(run.system.reports.size(), c.silent ? 1u : 0u);
+  }
+}
+
 TEST(Startup, SilentRunStoppedWhileWorkingEndsWithFive) {
   SilentRun run(3);
   TestEvent cancelled("the second action's cancel");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/setup_destination.h"
 #include "core/setup_errors.h"
 #include "core/setup_extract_helper.h"
 #include "core/setup_product_info.h"
@@ -150,10 +151,17 @@ void TSetup::SetOptions(TSetupOptions options) {
 }
 
 void TSetup::SetDestPath(dux::StringView path) {
+  // Judged as given, before the system's full form hides a relative path, and as expanded, when a short
+  // name stands for a refused folder.
+  const TDestinationFolders folders{resources_->WindowsFolder(),         resources_->ProgramFilesFolder(),
+                                    resources_->ProgramFilesX86Folder(), resources_->UserProfileFolder(),
+                                    resources_->UserDesktopFolder(),     resources_->UserDocumentsFolder()};
+  destProblem_ = DestinationProblem(path, folders);
   if (path == destPath_) return;
   dux::String normal = ExpandPathForm(path);
   if (!normal.empty() && normal.back() != u'\\') normal += u'\\';
   destPath_ = std::move(normal);
+  if (destProblem_.empty()) destProblem_ = DestinationProblem(destPath_, folders);
   productInfo_->LoadInstalled();
   if (productInfo_->CanUpdateInstalled()) {
     options_ |= SetupOptionBit(soUpdate);

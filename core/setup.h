@@ -97,6 +97,9 @@ class TSetup final : public ISetupSession {
   void SetOptions(TSetupOptions options);
   // Full path for ".\", long form for "~", trailing backslash; re-reads the installed copy there.
   void SetDestPath(dux::StringView path);
+  // Why the destination as last given to SetDestPath cannot be installed into (a reason of
+  // setup_destination.h); empty when it can.
+  const dux::String& DestPathProblem() const { return destProblem_; }
   // Drops soUpdate without an updatable copy and soPortable inside Program Files; true inside it.
   bool ValidateOptions();
   bool IsDestPathInProgramFiles();
@@ -133,6 +136,7 @@ class TSetup final : public ISetupSession {
   TSetupSystem system_;
   std::unique_ptr<TSessionWindow, TSessionWindowDeleter> window_;
   dux::String destPath_;
+  dux::String destProblem_;
   uint8_t mode_ = kSetupModeInstall;
   TSetupOptions options_ = 0;
   std::atomic<uint8_t> state_{kSetupStateIdle};

@@ -16,6 +16,8 @@ DUX_DECLARE_EXCEPTION(EInstallerBackupError, EInstallerGeneralError);
 DUX_DECLARE_EXCEPTION(EInstallerInstallError, EInstallerGeneralError);
 DUX_DECLARE_EXCEPTION(EInstallerUpdateError, EInstallerInstallError);
 DUX_DECLARE_EXCEPTION(EInstallerMysteryError, EInstallerGeneralError);
+// A destination that cannot be installed into (core/setup_destination.h), named by /AUTO.
+DUX_DECLARE_EXCEPTION(EInstallerDestinationError, EInstallerGeneralError);
 
 class EInstallerNoAdminRightsError : public EInstallerGeneralError {
  public:

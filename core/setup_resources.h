@@ -25,13 +25,17 @@ class EResNotFound : public dux::Exception {
   const char* ClassName() const noexcept override { return "EResNotFound"; }
 };
 
-// The system folders the install script refers to, each with a trailing backslash.
+// The system folders the install script refers to, and those that cannot themselves be the destination,
+// each with a trailing backslash.
 struct TSetupFolders {
-  String Desktop;       // the common desktop
-  String ProgramFiles;  // the Program Files folder
-  String Programs;      // the common Start menu's programs folder
-  String UserDesktop;   // the current user's desktop
-  String Temp;          // the temporary folder
+  String Desktop;        // the common desktop
+  String ProgramFiles;   // the Program Files folder
+  String Programs;       // the common Start menu's programs folder
+  String UserDesktop;    // the current user's desktop
+  String Temp;           // the temporary folder
+  String Windows;        // the Windows folder
+  String UserProfile;    // the current user's profile
+  String UserDocuments;  // the current user's documents
 };
 
 // ProgramFiles without its trailing backslash, then " (x86)\".
@@ -80,6 +84,9 @@ class TSetupResources : public ISetupResources, private ISetupMacroSource {
   String ProgramFilesX86Folder() override { return ProgramFilesX86Of(folders_.ProgramFiles); }
   String ProgramsFolder() override { return folders_.Programs; }
   String UserDesktopFolder() override { return folders_.UserDesktop; }
+  String WindowsFolder() override { return folders_.Windows; }
+  String UserProfileFolder() override { return folders_.UserProfile; }
+  String UserDocumentsFolder() override { return folders_.UserDocuments; }
 
   // The setup package's language files in the dialog's (logical) order.
   const dux::TDUXStringList& Languages() const { return languageFiles_; }

@@ -54,6 +54,10 @@ class ISetupResources {
   virtual dux::String ProgramsFolder() = 0;
   // The current user's desktop (the portable installation's default parent).
   virtual dux::String UserDesktopFolder() = 0;
+  // The Windows folder, the current user's profile and documents; empty when the system names none.
+  virtual dux::String WindowsFolder() = 0;
+  virtual dux::String UserProfileFolder() = 0;
+  virtual dux::String UserDocumentsFolder() = 0;
 };
 
 }  // namespace setup

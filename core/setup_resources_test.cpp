@@ -12,8 +12,14 @@ using testing::FakeResourcesSession;
 using testing::PackageBytes;
 
 TSetupFolders TestFolders() {
-  return {u"C:\\Users\\Public\\Desktop\\", u"C:\\Program Files\\", u"C:\\ProgramData\\Programs\\",
-          u"C:\\Users\\me\\Desktop\\", u"C:\\Temp\\"};
+  return {u"C:\\Users\\Public\\Desktop\\",
+          u"C:\\Program Files\\",
+          u"C:\\ProgramData\\Programs\\",
+          u"C:\\Users\\me\\Desktop\\",
+          u"C:\\Temp\\",
+          u"C:\\Windows\\",
+          u"C:\\Users\\me\\",
+          u"C:\\Users\\me\\Documents\\"};
 }
 
 std::unique_ptr<TSetupResources> MakeResources(const std::string& setup, const std::string& product,

@@ -81,6 +81,9 @@ class FakeResources : public ISetupResources {
   String ProgramFilesX86Folder() override { return u"C:\\Program Files (x86)\\"; }
   String ProgramsFolder() override { return u"C:\\ProgramData\\Start Menu\\Programs\\"; }
   String UserDesktopFolder() override { return u"C:\\Users\\me\\Desktop\\"; }
+  String WindowsFolder() override { return u"C:\\Windows\\"; }
+  String UserProfileFolder() override { return u"C:\\Users\\me\\"; }
+  String UserDocumentsFolder() override { return u"C:\\Users\\me\\Documents\\"; }
 };
 
 // A session without a TSetup, for the parts tested alone (product information, resources, helpers): the

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/setup_destination.h"
 #include "core/setup_languages.h"
 #include "core/setup_macros.h"
 #include "core/setup_script.h"
@@ -87,11 +88,29 @@ const std::map<std::string, std::vector<std::string>> kProgramKeys = {
     {"PageUninstallFinish", {"Title", "Description", "L1", "L2", "E1", "E2"}},
 };
 
+// The reasons a destination is refused: the page says them in "PageSetup", the box of an /AUTO run in
+// "Common" with the path.
+const std::string kDestinationReasons[] = {U8(setup::kDestNotFullPath), U8(setup::kDestDriveRoot),
+                                           U8(setup::kDestSystemFolder)};
+
+std::map<std::string, std::vector<std::string>> ProgramKeys() {
+  auto keys = kProgramKeys;
+  for (const std::string& reason : kDestinationReasons) {
+    keys["Common"].push_back(reason);
+    keys["PageSetup"].push_back(reason);
+  }
+  return keys;
+}
+
 // Texts that go through Format, with the number of "%s" arguments they receive.
-const std::map<std::pair<std::string, std::string>, int> kFormatTexts = {
-    {{"Common", "E1"}, 1},     {{"Common", "E3"}, 1},     {{"Common", "QM2"}, 1},
-    {{"PageAddons", "L1"}, 1}, {{"PageAddons", "L2"}, 2},
-};
+std::map<std::pair<std::string, std::string>, int> FormatTexts() {
+  std::map<std::pair<std::string, std::string>, int> texts = {
+      {{"Common", "E1"}, 1},     {{"Common", "E3"}, 1},     {{"Common", "QM2"}, 1},
+      {{"PageAddons", "L1"}, 1}, {{"PageAddons", "L2"}, 2},
+  };
+  for (const std::string& reason : kDestinationReasons) texts[{"Common", reason}] = 1;
+  return texts;
+}
 
 TEST(SampleLanguages, EveryFileHasTheSectionsAndKeysOfEnglish) {
   auto english = LoadIni(kSetup / "English.lng");
@@ -105,7 +124,7 @@ TEST(SampleLanguages, EveryFileHasTheSectionsAndKeysOfEnglish) {
 
 TEST(SampleLanguages, EnglishHoldsEveryTextTheProgramLooksUp) {
   auto english = LoadIni(kSetup / "English.lng");
-  for (const auto& [section, keys] : kProgramKeys) {
+  for (const auto& [section, keys] : ProgramKeys()) {
     for (const auto& key : keys) {
       String value;
       EXPECT_TRUE(english->ReadValue(dux::S(section), dux::S(key), value) && !value.empty()) << section << "/" << key;
@@ -117,17 +136,18 @@ TEST(SampleLanguages, EnglishHoldsEveryTextTheProgramLooksUp) {
 TEST(SampleLanguages, FormatTextsAndMacrosAreWellFormed) {
   const std::vector<std::string> macros = {"$DEST",    "$TEMP",    "$LINK",      "$NAME",
                                            "$VERSION", "$DESKTOP", "$STARTMENU", "$PROGRAMS"};
+  const auto formatTexts = FormatTexts();
   for (const char* file : kLanguageFiles) {
     auto ini = LoadIni(kSetup / file);
     for (const auto& [section, keys] : KeysBySection(*ini)) {
       if (section == "File") continue;
       for (const auto& key : keys) {
         const std::string value = U8(ini->ReadString(dux::S(section), dux::S(key), u""));
-        const auto format = kFormatTexts.find({section, key});
+        const auto format = formatTexts.find({section, key});
         const size_t percents = std::count(value.begin(), value.end(), '%');
         size_t args = 0;
         for (size_t p = value.find("%s"); p != std::string::npos; p = value.find("%s", p + 2)) ++args;
-        const int wanted = format == kFormatTexts.end() ? 0 : format->second;
+        const int wanted = format == formatTexts.end() ? 0 : format->second;
         EXPECT_TRUE(args == size_t(wanted) && percents == args) << file << " " << section << "/" << key;
         for (size_t p = value.find('$'); p != std::string::npos; p = value.find('$', p + 1)) {
           EXPECT_TRUE(std::any_of(macros.begin(), macros.end(),

@@ -28,11 +28,14 @@ void TSetupPageSetup::CreateControls() {
   TDUXLabel& hint = CreateLabel({79, 206, 600, 250}, u"CB3Hint", true);
   hint.SetEnabled(false);
   installed_ = &CreateRadioBox({60, 252, 600, 268}, u"CB2", [this] { ModeClicked(); });
-  // An update or a second copy is said in one line under the choices; at most one of them applies at a time.
+  // An update, a second copy or a refused destination is said in one line under the choices; at most one
+  // of them applies at a time.
   warning_ = &CreateControl<dux::win::TDUXValidationLabel>({0, 0, 0, 40}, u"");
   warning_->SetAlign(TDUXAlign::Bottom, {40, 0, 40, 16});
   warning_->SetFontSize(9, true);
 }
+
+bool TSetupPageSetup::CanGoNext() const { return SetupPageView(Setup()).NextEnabled; }
 
 void TSetupPageSetup::Prepare() {
   TSetupPage::Prepare();
@@ -51,7 +54,7 @@ void TSetupPageSetup::Refresh() {
   installed_->SetEnabled(view.ModeEnabled);
   portable_->SetChecked(view.Portable);
   installed_->SetChecked(!view.Portable);
-  String warnings;
+  String warnings = view.Refusal.empty() ? String() : GetText(view.Refusal);
   for (const String& key : view.Warnings) warnings += (warnings.empty() ? u"" : u"\n") + GetText(key);
   warning_->SetCaption(warnings);
 }

@@ -21,7 +21,7 @@ class TSetupPageSetup final : public TSetupPage {
  public:
   TSetupPageSetup(TSetup& setup, HWND wizard);
   void CreateControls() override;
-  bool CanGoNext() const override { return !Setup().DestPath().empty(); }
+  bool CanGoNext() const override;
   void Prepare() override;
 
  private:

@@ -17,6 +17,9 @@ TSetupPageView SetupPageView(TSetup& setup) {
   view.ModeEnabled = !update;
   view.Portable =
       (update ? product.IsInstalledPortable() : setup.HasOption(soPortable)) && !setup.IsDestPathInProgramFiles();
+  view.Refusal = setup.DestPathProblem();
+  view.NextEnabled = !setup.DestPath().empty() && view.Refusal.empty();
+  if (!view.Refusal.empty()) return view;
   if (update) view.Warnings.push_back(u"W1");
   const bool replaces =
       product.GetInstalledVersion() > 0 || (!setup.HasOption(soPortable) && product.FindsInstallationElsewhere());
@@ -32,9 +35,11 @@ dux::String BrowsedDestination(dux::StringView folder, dux::StringView productNa
 }
 
 bool ApplyDestPath(TSetup& setup, dux::StringView path) {
-  if (path == setup.DestPath()) return false;
+  const bool same = path == setup.DestPath();
+  const dux::String problem = setup.DestPathProblem();
+  // The session only judges an equal path again: ".\VORN" may be stored as the full path now typed.
   setup.SetDestPath(path);
-  return true;
+  return !same || setup.DestPathProblem() != problem;
 }
 
 void ApplyUpdateOptions(TSetup& setup, bool update, bool backup) {

@@ -18,6 +18,10 @@ struct TSetupPageView {
   bool ModeEnabled = true;  // both radios: an update keeps the mode of the installed copy
   bool Portable = false;
   std::vector<dux::String> Warnings;  // "PageSetup" keys, "W1" before "W3"
+  // Why the destination cannot be installed into ("PageSetup" key, core/setup_destination.h); shown instead
+  // of the warnings, which speak of an installation that cannot happen there.
+  dux::String Refusal;
+  bool NextEnabled = true;  // off without a destination or with a refused one
 };
 
 // The page's controls for the session as it is now.
@@ -28,7 +32,7 @@ TSetupPageView SetupPageView(TSetup& setup);
 dux::String BrowsedDestination(dux::StringView folder, dux::StringView productName);
 
 // A typed or browsed path; an equal path changes nothing (the session would re-read the installed copy).
-// True when the destination changed.
+// True when the destination or its refusal changed.
 bool ApplyDestPath(TSetup& setup, dux::StringView path);
 // The update and backup boxes as the user left them.
 void ApplyUpdateOptions(TSetup& setup, bool update, bool backup);

@@ -28,7 +28,8 @@ TEST(SetupPageModel, BrowsedFolderGetsTheProductNameOnce) {
     EXPECT_EQ(dux::ToUtf8(BrowsedDestination(c.picked, u"VORN")), dux::ToUtf8(c.destination)) << dux::ToUtf8(c.picked);
 }
 
-// The page's controls in one line: "update:checked backup:unchecked mode:off portable W1".
+// The page's controls in one line: "update:checked backup:unchecked mode:off portable W1", then the refusal
+// and a Next that is off: "installed refused:DestDriveRoot next:off".
 std::string Describe(const TSetupPageView& view) {
   std::string text;
   if (view.UpdateVisible) text += view.UpdateChecked ? "update:checked " : "update:unchecked ";
@@ -36,6 +37,8 @@ std::string Describe(const TSetupPageView& view) {
   text += view.ModeEnabled ? "" : "mode:off ";
   text += view.Portable ? "portable" : "installed";
   for (const String& warning : view.Warnings) text += " " + dux::ToUtf8(warning);
+  if (!view.Refusal.empty()) text += " refused:" + dux::ToUtf8(view.Refusal);
+  if (!view.NextEnabled) text += " next:off";
   return text;
 }
 
@@ -120,7 +123,34 @@ TEST(SetupPageModel, WalksThePageCases) {
       {"too old to update", false, {{'T', u"D:\\Ancient"}}, u"D:\\Ancient\\", "installed W3", true},
       {"installed elsewhere", true, {}, u"C:\\Program Files\\VORN\\", "installed W3", true},
       {"installed elsewhere, portable", true, {{'P'}}, u"C:\\Users\\me\\Desktop\\VORN\\", "portable", false},
-      {"emptied", false, {{'T', u""}}, u"", "installed", true},
+      {"emptied", false, {{'T', u""}}, u"", "installed next:off", true},
+      {"a drive root", false, {{'T', u"C:\\"}}, u"C:\\", "installed refused:DestDriveRoot next:off", true},
+      {"Program Files itself",
+       false,
+       {{'T', u"c:\\program files"}},
+       u"c:\\program files\\",
+       "installed refused:DestSystemFolder next:off",
+       true},
+      {"a relative name", false, {{'T', u"VORN"}}, u"VORN\\", "installed refused:DestNotFullPath next:off", true},
+      {"the portable mode's desktop itself",
+       false,
+       {{'P'}, {'T', u"C:\\Users\\me\\Desktop"}},
+       u"C:\\Users\\me\\Desktop\\",
+       "portable refused:DestSystemFolder next:off",
+       false},
+      {"browsing to a root appends the name", false, {{'B', u"C:\\"}}, u"C:\\VORN\\", "installed", true},
+      {"a good folder after a refused one",
+       false,
+       {{'T', u"C:\\Windows"}, {'T', u"C:\\Windows\\VORN"}},
+       u"C:\\Windows\\VORN\\",
+       "installed",
+       true},
+      {"a refused folder's installed copy is not offered a warning",
+       true,
+       {{'T', u"C:\\Users\\me"}},
+       u"C:\\Users\\me\\",
+       "update:checked backup:checked mode:off portable refused:DestSystemFolder next:off",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,6 +158,7 @@ TEST(SetupPageModel, WalksThePageCases) {
       product.installed[u"D:\\Old\\"] = updatable;
       product.installed[u"E:\\VORN\\"] = updatablePortable;
       product.installed[u"D:\\Ancient\\"] = tooOld;
+      product.installed[u"C:\\Users\\me\\"] = updatablePortable;
       product.installedElsewhere = c.elsewhere;
     });
     TSetup& setup = *fixture.setup;

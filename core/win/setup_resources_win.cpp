@@ -60,6 +60,10 @@ TSetupFolders GetSystemFolders() {
   folders.ProgramFiles = SpecialFolder(CSIDL_PROGRAM_FILES, folders.Temp);
   folders.Programs = SpecialFolder(CSIDL_COMMON_PROGRAMS, folders.Temp);
   folders.UserDesktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY, folders.Temp);
+  // Only refused as destinations: a folder the system cannot name refuses nothing.
+  folders.Windows = SpecialFolder(CSIDL_WINDOWS, String());
+  folders.UserProfile = SpecialFolder(CSIDL_PROFILE, String());
+  folders.UserDocuments = SpecialFolder(CSIDL_PERSONAL, String());
   return folders;
 }
 

@@ -22,6 +22,7 @@ std::unique_ptr<TSetupResources> CreateSetupResources(ISetupSession& session, HM
 
 // The common desktop (CSIDL 25), Program Files (38), the common Start menu programs (23) and the user's
 // desktop, each with a trailing backslash; a folder the system cannot name becomes the temporary folder.
+// Also the Windows folder, the user's profile and documents, empty when the system cannot name them.
 TSetupFolders GetSystemFolders();
 
 // A picture of either package as a new image; the "Cannot locate" error when neither holds it,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/setup.h"
+#include "core/setup_destination.h"
 #include "core/setup_test_support.h"
 #include "dux/string_list.h"
 #include "dux/win/handle.h"
@@ -127,6 +128,25 @@ TEST(SessionWindow, DestinationForms) {
   f.setup->SetDestPath(u"Z:\\No~Such\\Folder");  // no long form: kept as it is
   EXPECT_EQ(f.setup->DestPath(), u"Z:\\No~Such\\Folder\\");
   RemoveDirectoryW(dux::win::W(longDir));
+}
+
+// The destination is judged as given, before its full form hides a relative path, and as expanded, where a
+// short name stands for a refused folder.
+TEST(SessionWindow, DestinationJudgedAsGivenAndAsExpanded) {
+  SessionFixture f(u"/AUTO=D:\\A");
+  f.setup->SetDestPath(u".\\VORN");
+  EXPECT_EQ(f.setup->DestPathProblem(), kDestNotFullPath);
+  const dux::String full = f.setup->DestPath();
+  f.setup->SetDestPath(full);
+  EXPECT_EQ(f.setup->DestPathProblem(), u"") << dux::ToUtf8(full);
+
+  wchar_t shortName[MAX_PATH] = {};
+  const DWORD n = GetShortPathNameW(L"C:\\Program Files", shortName, MAX_PATH);
+  const dux::String shortDir = dux::win::FromW(shortName, n);
+  ASSERT_NE(shortDir.find(u'~'), dux::String::npos) << dux::ToUtf8(shortDir);
+  f.setup->SetDestPath(shortDir);
+  EXPECT_EQ(f.setup->DestPath(), u"C:\\Program Files\\");
+  EXPECT_EQ(f.setup->DestPathProblem(), kDestSystemFolder);
 }
 
 // While the main thread stops the worker, the running action still gets its question answered there,

@@ -483,6 +483,9 @@ install_from_summary() {
 # The edit's text on the page on show (the destination as the user sees it).
 edit_text() { wizard_tree | sed -n 's/^ *"Edit" "\(.*\)".*/\1/p' | head -n 1; }
 
+# type_destination TEXT: the user types TEXT into the destination edit.
+type_destination() { drive set-text --class TWizardForm --child Edit --value "$1" || fail "cannot type into the edit"; }
+
 # freeze_vorn [FOLDER]: a VORN that does not answer: an installation waits in its first step, closing VORN,
 # until thaw_vorn. So the progress page stays long enough to be looked at, and a question asked while the
 # work runs is asked while it really runs. VORN runs from a copy in FOLDER (default: a folder of its own in

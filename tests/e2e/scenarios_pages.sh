@@ -21,9 +21,6 @@ expect_summary() {
   [ "$actual" = "$expected" ] || fail "the summary differs:"$'\n'"$(diff <(echo "$expected") <(echo "$actual") || true)"
 }
 
-# type_destination TEXT: the user types TEXT into the destination edit.
-type_destination() { drive set-text --class TWizardForm --child Edit --value "$1" || fail "cannot type into the edit"; }
-
 # expect_page_state WARNING MARKS...: the warning under the choices ("" for none), then marks of controls
 # as "TEXT=MARK,MARK".
 expect_page_state() {
