@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <thread>
+#include <unordered_map>
 
 #include "core/setup_errors.h"
 #include "core/setup_install_target.h"
@@ -63,17 +64,48 @@ void CheckInstallTargets(const std::vector<const TSetupScriptFile*>& entries, IS
   }
 }
 
+namespace {
+
+// The entries' indices by target (ignoring case), in the order of each target's first entry; each group in
+// script order.
+std::vector<std::vector<size_t>> GroupByTarget(const std::vector<const TSetupScriptFile*>& entries,
+                                               ISetupResources& resources) {
+  std::vector<std::vector<size_t>> groups;
+  std::unordered_map<String, size_t> groupOf;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto [it, added] = groupOf.try_emplace(dux::UpperCase(resources.ExpandPath(entries[i]->Name)), groups.size());
+    if (added) groups.emplace_back();
+    groups[it->second].push_back(i);
+  }
+  return groups;
+}
+
+}  // namespace
+
 std::vector<String> TSetupActionExtract::ExtractAll(const std::vector<const TSetupScriptFile*>& entries) {
   const size_t n = entries.size();
+  // A thread takes all entries of a target, one after another: on two threads the entries of one file
+  // would fail on each other's lock, or the earlier one could finish last and win.
+  const std::vector<std::vector<size_t>> groups = GroupByTarget(entries, Resources());
   std::vector<String> targets(n);
   std::atomic<size_t> next{0}, done{0};
   std::atomic<bool> failed{false};
+  const auto work = [&](bool reportsProgress) {
+    for (size_t g; !failed && (g = next++) < groups.size();) {
+      for (const size_t i : groups[g]) {
+        if (failed) return;
+        if (reportsProgress) SetProgress(int32_t((done + 1) * 100 / n));
+        targets[i] = ExtractFile(*entries[i]);
+        ++done;
+      }
+    }
+  };
   std::exception_ptr helperFailure;
   std::thread helper;
   if (n >= kTwoThreadsFrom) {
     helper = std::thread([&] {
       try {
-        for (size_t i; !failed && (i = next++) < n; ++done) targets[i] = ExtractFile(*entries[i]);
+        work(false);
       } catch (...) {
         helperFailure = std::current_exception();
         failed = true;
@@ -81,10 +113,7 @@ std::vector<String> TSetupActionExtract::ExtractAll(const std::vector<const TSet
     });
   }
   try {
-    for (size_t i; !failed && (i = next++) < n; ++done) {
-      SetProgress(int32_t((done + 1) * 100 / n));
-      targets[i] = ExtractFile(*entries[i]);
-    }
+    work(true);
   } catch (...) {
     failed = true;
     if (helper.joinable()) helper.join();

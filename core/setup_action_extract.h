@@ -32,9 +32,10 @@ class TSetupActionExtract : public TSetupAction {
   // Every target of the script (for the language's family) is a file inside the destination.
   void Check() override;
 
-  // From this many files on, a second thread writes files beside the worker (both take the next entry
-  // in turn); fewer do not pay for the thread. The worker alone reports the progress: (files done + 1) *
-  // 100 / n before each file it takes, which for one thread is the file's own number.
+  // From this many files on, a second thread writes files beside the worker (both take the next target
+  // in turn, with every entry of it in script order, so that the last entry of a target wins); fewer do
+  // not pay for the thread. The worker alone reports the progress: (files done + 1) * 100 / n before each
+  // file it takes, which for one thread is the file's own number.
   static constexpr size_t kTwoThreadsFrom = 8;
 
  private:

@@ -19,6 +19,7 @@ using testing::FileResources;
 using testing::ReadBytes;
 using testing::RecordingListener;
 using testing::Scratch;
+using testing::TestEvent;
 using testing::WriteBytes;
 
 // The session's destination is a folder in the scratch folder. The program joins the destination and a
@@ -310,6 +311,57 @@ TEST_F(ExtractTest, ManyFilesAreWrittenByTwoThreadsInTheScriptsOrder) {
     }
     EXPECT_EQ(last, 100);
   }
+}
+
+// Of entries with one target (ignoring case) the last one's bytes stay, without an error, however the two
+// threads meet them. The first entry of the adjacent pair waits until a later entry is being written: had
+// the pair gone to two threads, the other would have written the second entry by then, and the first would
+// land last.
+TEST_F(ExtractTest, OfEntriesWithOneTargetTheLastOneWins) {
+  const size_t n = TSetupActionExtract::kTwoThreadsFrom * 3;
+  const std::map<size_t, const char16_t*> repeated = {
+      {2, u"thrice.txt"},  {10, u"thrice.txt"}, {17, u"Sub\\thrice.txt"},  // the last one elsewhere
+      {5, u"pair.txt"},    {6, u"pair.txt"},                               // adjacent: the waiting pair
+      {12, u"Case.txt"},   {13, u"CASE.TXT"},                              // one file on Windows
+      {19, u"thrice.txt"},
+  };
+  const auto nameOf = [&](size_t i) {
+    const auto it = repeated.find(i);
+    return it != repeated.end() ? String(it->second) : u"own" + dux::IntToStr(int(i)) + u".txt";
+  };
+  const auto bytesOf = [](size_t i) { return std::string(100000 + i, char('a' + i % 26)); };
+  TestEvent laterEntryOpened("the entry after the pair to be opened");
+  Start([&](FileResources& r) {
+    for (size_t i = 0; i < n; ++i) {
+      r.files[u"e" + dux::IntToStr(int(i))] = bytesOf(i);
+      AddComponent(r, u"$DEST\\" + nameOf(i), u"e" + dux::IntToStr(int(i)));
+    }
+    r.onOpen = [&](StringView name) {
+      if (name == u"e7") laterEntryOpened.Set();
+      if (name == u"e5") laterEntryOpened.Wait(std::chrono::seconds(10));
+    };
+  });
+  RecordingListener listener;
+  session->setup->AddListener(&listener);
+  session->setup->Run(true);
+  session->setup->RemoveListener(&listener);
+
+  ASSERT_FALSE(session->setup->HasErrors()) << dux::ToUtf8(session->setup->Errors().Strings(0));
+  std::map<String, size_t> last;  // by the name the last entry gave it
+  for (size_t i = 0; i < n; ++i) last[nameOf(i)] = i;
+  last.erase(u"Case.txt");  // natively a file of its own, on Windows the one CASE.TXT names
+  for (const auto& [name, i] : last) {
+    const std::string bytes = ReadBytes(Dest() + name);  // each entry's size is its own
+    EXPECT_TRUE(bytes == bytesOf(i)) << dux::ToUtf8(name) << ": " << bytes.size() << " bytes, not entry " << i << "'s "
+                                     << bytesOf(i).size();
+  }
+  int32_t previous = -1;
+  for (const auto& [code, data] : listener.heard) {
+    if (code != kNotifyProgress) continue;
+    EXPECT_GE(int32_t(data & 0xFFFF), previous);
+    previous = int32_t(data & 0xFFFF);
+  }
+  EXPECT_EQ(previous, 100);
 }
 
 TEST(UninstallIni, EntriesInsideTheDestinationAreRelative) {

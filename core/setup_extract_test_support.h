@@ -21,6 +21,8 @@ class FileResources : public FakeResources {
  public:
   std::map<String, std::string> files;  // package entries by name
   String family = u"EN";
+  // Called with the name before a file is opened, on the thread that opens it.
+  std::function<void(StringView name)> onOpen;
 
   FileResources() {
     texts[u"Common/A4"] = u"Unpacking files";
@@ -30,6 +32,7 @@ class FileResources : public FakeResources {
     texts[u"Common/QM2"] = u"%s is in use.";
   }
   std::unique_ptr<dux::TDUXStream> GetStream(StringView name) override {
+    if (onOpen) onOpen(name);
     for (const auto& [entry, bytes] : files)
       if (dux::SameText(entry, name)) return std::make_unique<dux::TDUXMemoryStream>(bytes);
     return FakeResources::GetStream(name);

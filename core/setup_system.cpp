@@ -9,6 +9,7 @@ TSetupSystem WithMachineDefaults(TSetupSystem system) {
   if (!system.AskFileInUse) system.AskFileInUse = &SystemFileInUseQuestion;
   if (!system.WindowsMajorVersion) system.WindowsMajorVersion = &SystemWindowsMajorVersion;
   if (!system.WindowsMinorVersion) system.WindowsMinorVersion = &SystemWindowsMinorVersion;
+  if (!system.FreeSpace) system.FreeSpace = &SystemFreeSpace;
   return system;
 }
 

@@ -1,6 +1,7 @@
 // TSetupSystem: what the session asks of the machine where a test answers instead - the users of the
-// machine, the Windows version and the question about a file in use. The program's session takes the machine's own;
-// tests hand theirs to the session with its parts. This is the one place for such seams of the session.
+// machine, the Windows version, the free room on a volume and the question about a file in use. The program's session
+// takes the machine's own; tests hand theirs to the session with its parts. This is the one place for such seams of the
+// session.
 #pragma once
 
 #include <chrono>
@@ -29,11 +30,16 @@ struct TSetupSystem {
   std::function<int32_t()> WindowsMajorVersion;
   // Its minor version (2 for Windows 8, 3 for 8.1, 0 for 10 and 11); natively 0.
   std::function<int32_t()> WindowsMinorVersion;
+  // The bytes this user may still write on the volume that holds `folder`, an existing folder; negative
+  // when the system cannot tell.
+  std::function<int64_t(const dux::String& folder)> FreeSpace;
 };
 
 // The running Windows' major version as the system reports it, whatever the program's manifest says.
 int32_t SystemWindowsMajorVersion();
 int32_t SystemWindowsMinorVersion();
+// GetDiskFreeSpaceExW's room free to the caller; natively statvfs' blocks free to unprivileged users.
+int64_t SystemFreeSpace(const dux::String& folder);
 
 // Windows `major`.`minor` or later, as `system` answers.
 bool IsWindowsVersionOrLater(const TSetupSystem& system, int32_t major, int32_t minor);

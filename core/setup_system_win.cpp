@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include "core/setup_system.h"
+#include "dux/file_system.h"
+#include "dux/path.h"
+#include "dux/win/os_error.h"
 
 namespace setup {
 namespace {
@@ -22,5 +25,14 @@ OSVERSIONINFOW RunningVersion() {
 
 int32_t SystemWindowsMajorVersion() { return int32_t(RunningVersion().dwMajorVersion); }
 int32_t SystemWindowsMinorVersion() { return int32_t(RunningVersion().dwMinorVersion); }
+
+int64_t SystemFreeSpace(const dux::String& folder) {
+  // A share's folder must end in a backslash.
+  ULARGE_INTEGER freeToCaller{};
+  if (!GetDiskFreeSpaceExW(dux::win::W(dux::SystemPath(dux::IncludeTrailingDelimiter(folder))), &freeToCaller, nullptr,
+                           nullptr))
+    return -1;
+  return int64_t(freeToCaller.QuadPart);
+}
 
 }  // namespace setup

@@ -3,13 +3,16 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "core/setup_action_extract.h"
 #include "core/setup_errors.h"
 #include "core/setup_file_helpers.h"
 #include "core/setup_file_list.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
+#include "core/setup_room.h"
 #include "core/setup_script.h"
 #include "core/setup_summary_builder.h"
+#include "core/setup_system.h"
 #include "dux/case_map.h"
 #include "dux/file_stream.h"
 #include "dux/file_system.h"
@@ -109,14 +112,15 @@ void TSetupActionPrepare::Execute() {
   CreateTasks();
   Total = int32_t(Tasks.size());
 
+  TSetupFileList backup;
   if (!session.HasOption(soNoBackup)) {
-    TSetupFileList backup;
     BuildBackupList(backup);
     Total = int32_t(Tasks.size()) + backup.Count();
     for (int32_t i = 0; i < backup.Count(); ++i) deletion.Add(backup.Items(i).FileName);
     for (const char16_t* name : kNotBackedUp) backup.RemoveByName(name);
-    WriteArchive(backup);
   }
+  CheckRoom(backup);
+  if (!session.HasOption(soNoBackup)) WriteArchive(backup);
   if (session.HasOption(soUpdate)) KeepWhatAnUpdateKeeps(deletion);
   AddOldArchives(deletion);
   AddObsoleteFiles(deletion);
@@ -183,6 +187,16 @@ void TSetupActionPrepare::BuildBackupList(TSetupFileList& backup) const {
     if (dux::IsSameOrInsideFolder(file, dest) && dux::FileExists(file))
       backup.Add(file, programPrefix + file.substr(dest.size()));
   }
+}
+
+void TSetupActionPrepare::CheckRoom(const TSetupFileList& backup) const {
+  TSetupRoom room = MeasureInstallation(SelectComponents(Script(), Resources().GetLanguageFamily()), Resources());
+  for (int32_t i = 0; i < backup.Count(); ++i) room.Backup += dux::FileSize(backup.Items(i).FileName);
+  const String& dest = Session().DestPath();
+  const String folder = ExistingFolder(dest);
+  const int64_t free = folder.empty() ? -1 : Session().System().FreeSpace(folder);
+  const String problem = RoomProblem(room, free, VolumeRoot(dest), GetCommonText(u"E5"));
+  if (!problem.empty()) throw EInstallerInstallError(problem);
 }
 
 void TSetupActionPrepare::WriteArchive(const TSetupFileList& backup) {

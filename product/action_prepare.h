@@ -1,4 +1,5 @@
-// TSetupActionPrepare: clears the ground for an installation before anything is unpacked. It backs the
+// TSetupActionPrepare: clears the ground for an installation before anything is unpacked. It first makes
+// sure that the destination's volume has room for the backup and the new files, then backs the
 // existing installation up into a zip in "!Backup\", runs the update tasks (profile migration, removal of
 // an old integration), and then deletes the old files, old archives beyond three, obsolete plug-ins and
 // every file the new package writes. Nothing is deleted unless the archive was written and closed and
@@ -62,6 +63,9 @@ class TSetupActionPrepare : public TSetupAction {
   bool FolderIsShared() const;
   void CreateTasks();
   void BuildBackupList(TSetupFileList& backup) const;
+  // Raises EInstallerInstallError ("Common"/"E5") when the destination's volume has no room for the
+  // archive of `backup` and the new files beside what stays; before anything on disk changes.
+  void CheckRoom(const TSetupFileList& backup) const;
   void WriteArchive(const TSetupFileList& backup);
   void KeepWhatAnUpdateKeeps(dux::TDUXStringList& deletion) const;
   void AddOldArchives(dux::TDUXStringList& deletion) const;

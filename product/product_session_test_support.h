@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -18,10 +19,13 @@ using setup::testing::InstalledCopy;
 
 class ProductResources : public FakeResources {
  public:
-  std::optional<std::string> uninstallIni;  // the bytes of Uninstall.ini; none: "Cannot locate"
+  std::optional<std::string> uninstallIni;   // the bytes of Uninstall.ini; none: "Cannot locate"
+  std::map<dux::String, std::string> files;  // other package files by name
 
   std::unique_ptr<dux::TDUXStream> GetStream(dux::StringView name) override {
     if (name == u"Uninstall.ini" && uninstallIni) return std::make_unique<dux::TDUXMemoryStream>(*uninstallIni);
+    const auto it = files.find(dux::String(name));
+    if (it != files.end()) return std::make_unique<dux::TDUXMemoryStream>(it->second);
     return FakeResources::GetStream(name);
   }
 };

@@ -81,10 +81,19 @@ const char kScript[] =
 // An old installation at P\ and the users A and B (B without a profile folder of VORN).
 class PrepareTest : public ::testing::Test {
  protected:
-  void Start(int32_t installedVersion, bool update, bool backup, bool portable = false) {
+  // `configure`: more of the resources. `freeSpace`: the volume's free room as the test has it.
+  void Start(int32_t installedVersion, bool update, bool backup, bool portable = false,
+             const std::function<void(testing::ProductResources&)>& configure = {},
+             std::function<int64_t(const dux::String&)> freeSpace = {}) {
+    TSetupSystem system = UsersOf({{u"A", appA_}, {u"B", appB_}});
+    system.FreeSpace = std::move(freeSpace);
     session_ = std::make_unique<ProductSession>(
-        u"", false, [](testing::ProductResources& resources, auto&) { resources.script.LoadFromBytes(kScript); },
-        UsersOf({{u"A", appA_}, {u"B", appB_}}));
+        u"", false,
+        [&](testing::ProductResources& resources, auto&) {
+          resources.script.LoadFromBytes(kScript);
+          if (configure) configure(resources);
+        },
+        std::move(system));
     session_->setup->SetDestPath(dest_);
     session_->product->installed[dest_] = {update, portable, installedVersion};
     session_->product->LoadInstalled();
@@ -245,6 +254,64 @@ TEST_F(PrepareTest, AFileThatCannotBeReadStopsTheBackupAndNothingIsDeleted) {
   Run();  // the same run once the file is free
   EXPECT_EQ(ZipNames(Archive()), Sorted({"Program/History.txt", "Program/VORN.exe", "Program/old.dll"}));
   EXPECT_FALSE(Has(dest_ + u"old.dll"));
+}
+
+// The room needed is the archive of the old files (without the caches it leaves out) and the new files less
+// the ones they replace. With less free the run stops before anything on disk changed; with that much it
+// goes on.
+TEST_F(PrepareTest, TooLittleRoomStopsTheRunBeforeTheBackup) {
+  const std::map<dux::String, std::string> package = {{u"VORN.exe", std::string(500000, 'n')},
+                                                      {u"audio.ico", std::string(20000, 'n')},
+                                                      {u"encoders.ini", std::string(1000, 'n')}};
+  const std::map<dux::String, std::string> old = {
+      {u"VORN.exe", std::string(300000, 'o')},
+      {u"History.txt", std::string(100000, 'o')},
+      {u"UpdateInstaller.exe", std::string(1000000, 'o')}};  // deleted, but not archived
+  const int64_t added = 500000 + 20000 + 1000 - 300000;
+  const struct {
+    bool backup;
+    int64_t free;
+    const char16_t* refusal;  // empty: the run goes on
+  } cases[] = {
+      {true, 400000 + added - 1, u"0.6 MB needed, 0.5 MB free"},
+      {true, 400000 + added, u""},
+      {false, added - 1, u"0.3 MB needed, 0.2 MB free"},
+      {false, added, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free);
+    for (const auto& [name, bytes] : old) Put(dest_ + name, bytes);
+    std::vector<dux::String> asked;
+    Start(
+        5600, false, c.backup, false,
+        [&](testing::ProductResources& r) {
+          r.files = package;
+          r.texts[u"Common/E5"] = u"No room on %s: %s MB needed, %s MB free";
+        },
+        [&](const dux::String& folder) {
+          asked.push_back(folder);
+          return c.free;
+        });
+    if (*c.refusal) {
+      try {
+        Run();
+        ADD_FAILURE() << "the run went on";
+      } catch (const EInstallerInstallError& e) {
+        EXPECT_EQ(e.Message(), u"No room on " + dest_.substr(0, 3) + u": " + c.refusal);
+      }
+      for (const auto& [name, bytes] : old) {
+        std::ifstream in(path(dest_ + name), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << dux::ToUtf8(name);
+      }
+      EXPECT_FALSE(dux::DirectoryExists(dest_ + u"!Backup\\"));
+    } else {
+      Run();
+      EXPECT_FALSE(Has(dest_ + u"VORN.exe"));
+      EXPECT_EQ(Archive().empty(), !c.backup);
+    }
+    EXPECT_EQ(asked, std::vector<dux::String>{dest_});
+    fs::remove_all(path(dest_));
+  }
 }
 
 // What each version's migration adds to the deletion list, beside what it renames.

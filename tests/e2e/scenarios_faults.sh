@@ -96,13 +96,20 @@ check_user_data() {
   [ "$(cat "$1/Plugins/Mine/mine.dll" 2>/dev/null)" = "my plug-in" ] || fail "the user's plug-in was lost"
 }
 
+# The bytes of every file of the product package, whatever its language family: at least the room that the
+# installer counts before it begins.
+product_bytes() {
+  "$VORNPACK" --key "$PACKAGE_KEY" list "$PRODUCT_PKG" | awk 'NR > 1 && $2 ~ /^[0-9]+$/ { sum += $2 } END { print sum }'
+}
+
 scenario_DiskFullDuringExtraction() {
-  # The drive is nearly full of the user's own files before the first installation.
+  # The drive is nearly full of the user's own files before the first installation: it has room for the
+  # product's files, which the check before the work counts, but not for the uninstaller as well.
   small_drive 16
   local dest=$SMALL_DRIVE/VORN text
   mkdir -p "$SMALL_DRIVE/Music"
   printf 'my song' >"$SMALL_DRIVE/Music/song.vrn"
-  fill_drive 64
+  fill_drive $(($(product_bytes) / 1024 + 64))
   local filled
   filled=$(md5sum <"$FILLER")
   start_setup "$SETUP_EXE" '/AUTO=E:\VORN' /SILENT
@@ -123,20 +130,20 @@ scenario_DiskFullDuringExtraction() {
   echo "ok: a full disk while unpacking: exit code 4 with the system's reason, the user's files kept; the rerun succeeded"
 }
 
-scenario_DiskFullDuringBackup() {
+scenario_NoRoomForTheBackupChangesNothing() {
   small_drive 16
   local dest=$SMALL_DRIVE/VORN text
   install_silently '/AUTO=E:\VORN' /SILENT
   put_user_data "$dest"
-  fill_drive 64  # room for the archive's first entries, not for the copy of the program in it
+  fill_drive 64  # no room for the archive of the installed copy
   start_setup "$SETUP_EXE" '/AUTO=E:\VORN' /SILENT
   text=$(answer_setup_box)
   wait_exit
   expect_code "$EXIT_CODE" 4
-  expect_text "$text" "An error occurs while backuping"
-  expect_disk_full "$text"
+  expect_text "$text" "TSetupActionPrepare" 'There is not enough space on the disk E:\ to install VORN: ' \
+    ' MB are needed, 0.0 MB are free.'
   settle
-  [ -z "$(find "$dest/!Backup" -iname '*.zip' 2>/dev/null)" ] || fail "a half-written archive stayed"
+  [ ! -e "$dest/!Backup" ] || fail "the refused run began a backup"
   check_files "$dest"
   check_user_data "$dest"
 
@@ -151,7 +158,7 @@ scenario_DiskFullDuringBackup() {
   local names
   names=$(unzip -l "$archive")
   grep -qF 'Program/History.txt' <<<"$names" || fail "the archive lacks the old files: $names"
-  echo "ok: a full disk while backing up: exit code 4, no half archive, nothing deleted; the rerun backed up and installed"
+  echo "ok: no room for the backup: exit code 4 naming the room needed and free, nothing changed; the rerun backed up and installed"
 }
 
 # A Wine process of this prefix whose command line names the program at the Windows path PATH.
