@@ -182,9 +182,10 @@ void TSetupActionPrepare::BuildBackupList(TSetupFileList& backup) const {
   // those, only what the package is about to overwrite goes into the archive (and is then deleted, as
   // every file the package writes is).
   const TSetupScriptGroup& components = Script().Components;
+  std::unordered_set<String> added;  // two entries of one target: one file in the archive
   for (size_t i = 0; i < components.Count(); ++i) {
     const String file = Resources().ExpandPath(components.Items(i).Name);
-    if (dux::IsSameOrInsideFolder(file, dest) && dux::FileExists(file))
+    if (dux::IsSameOrInsideFolder(file, dest) && dux::FileExists(file) && added.insert(dux::UpperCase(file)).second)
       backup.Add(file, programPrefix + file.substr(dest.size()));
   }
 }
