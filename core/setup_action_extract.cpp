@@ -131,9 +131,9 @@ void TSetupActionExtract::Check() {
 
 void TSetupActionExtract::Execute() {
   Log(GetCommonText(u"A4"));
+  // Again: the worker checked before the run, but the action may be run alone.
+  Check();
   const std::vector<const TSetupScriptFile*> entries = SelectComponents(Script(), Resources().GetLanguageFamily());
-  // Checked again: the worker checked before the run, but the action may be run alone.
-  CheckInstallTargets(entries, Resources(), Session().DestPath());
   std::vector<String> installed = ExtractAll(entries);
   Log(GetCommonText(u"A7"));
 
