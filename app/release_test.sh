@@ -61,6 +61,26 @@ refused 'notes.' "ending in a dot"
 refused 'history.TXT' "differs from History.txt only in case"
 refused 'English.lng' "in both the product and the setup folder"
 
+# Targets that Setup.exe would refuse to write are refused when the release is made, by the installer's own
+# rule: the hostile fixture's planted entry, a device name, a macro that leaves the folder, a path too long
+# (with the product in its default folder).
+target_refused() {  # INSTALL.XML EXPECTED-TEXT
+  rm -rf tsetup && cp -r setup tsetup && cp "$1" tsetup/Install.xml
+  rm -f t.exe
+  if release tsetup product t.exe; then fail "a script with a refused target was accepted ($2)"; fi
+  grep -qF "targets that Setup.exe refuses to install" err.txt || fail "no target refusal: $(cat err.txt)"
+  grep -qF "$2" err.txt || fail "refusing a target: expected '$2' in: $(cat err.txt)"
+  [ ! -e t.exe ] || fail "a refused release left t.exe"
+}
+target_refused "$sample/../tests/e2e/fixtures/hostile/Install.xml" \
+  'C:\Windows\vorn-planted.txt: it lies outside the installation folder "C:\Program Files\VORN\"'
+planted() {  # TARGET: the sample's script with one more entry that installs VORN.exe there
+  T="$1" perl -pe 's|</Components>|  <File name="$ENV{T}">VORN.exe</File>\n    </Components>|' setup/Install.xml >planted.xml
+}
+planted '$DEST\Docs\aux.txt' && target_refused planted.xml '"aux.txt" is a device name of Windows'
+planted '$TEMP\VORN.exe' && target_refused planted.xml 'it lies outside the installation folder'
+planted "\$DEST\\$(printf 'a%.0s' {1..250}).exe" && target_refused planted.xml 'its path is longer than 259 characters'
+
 # Components: a file the script does not list is refused; the helper lists it, writes it, and then the
 # list matches and the release goes through.
 printf 'new' >product/Added.dll

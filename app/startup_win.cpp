@@ -10,6 +10,7 @@
 #include "core/win/setup_resources_win.h"
 #include "dux/file_system.h"
 #include "dux/stack_trace.h"
+#include "dux/win/controls.h"
 #include "dux/win/message_dialog.h"
 #include "dux/win/os_error.h"
 #include "ui/wizard_form_win.h"
@@ -33,7 +34,9 @@ void CALLBACK CloseOwnBoxes(HWND, UINT, UINT_PTR, DWORD) {
 
 void ShowMessageBox(const String& text, const String& caption, uint32_t style, uint32_t closeAfterSeconds) {
   const UINT_PTR timer = closeAfterSeconds ? SetTimer(nullptr, 0, closeAfterSeconds * 1000, &CloseOwnBoxes) : 0;
-  dux::win::TDUXMessageDialog::Show(nullptr, text, caption, style);
+  // Owned by the program's window while one is open, so that it stays in front of it; with none it is a
+  // window of its own, with its own taskbar button.
+  dux::win::TDUXMessageDialog::Show(dux::win::TDUXApplication::Instance().MainWindow(), text, caption, style);
   if (timer) KillTimer(nullptr, timer);
 }
 
@@ -61,6 +64,9 @@ std::unique_ptr<TSetup> CreateSystemSession(const String& arguments) {
     return CreateSetupResources(session);
   };
   parts.Spawn = [](const String& commandLine) { TSetupSpawnService::Spawn(commandLine); };
+  // The wizard's links (the finish page's home page, the licence's addresses) open as the desktop user:
+  // a browser started by this elevated process would run with administrator rights.
+  dux::win::SetLinkOpener([](const String& url) { TSetupSpawnService::Spawn(url); });
   return std::make_unique<TSetup>(arguments, std::move(parts));
 }
 

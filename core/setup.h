@@ -142,6 +142,23 @@ class TSetup final : public ISetupSession {
   std::atomic<uint8_t> state_{kSetupStateIdle};
 };
 
+// A listener's registration for as long as this object lives. Held by the listener as a member, so that
+// a constructor that throws after registering still unregisters: the session never keeps a pointer to
+// a destroyed listener.
+class TSetupListening {
+ public:
+  TSetupListening(TSetup& setup, IInstallerNotify* listener) : setup_(setup), listener_(listener) {
+    setup_.AddListener(listener_);
+  }
+  ~TSetupListening() { setup_.RemoveListener(listener_); }
+  TSetupListening(const TSetupListening&) = delete;
+  TSetupListening& operator=(const TSetupListening&) = delete;
+
+ private:
+  TSetup& setup_;
+  IInstallerNotify* listener_;
+};
+
 // The one session, for where the system calls in (the window procedure, the entry point); everything
 // else is handed the session. Raises EInvalidOperation when there is none.
 TSetup& SetupInstance();

@@ -1,6 +1,6 @@
 // The product's entry in Windows' list of installed programs, under HKEY_LOCAL_MACHINE
-// "Software\Microsoft\Windows\CurrentVersion\Uninstall\<product name without spaces>", and the
-// unregistration of COM server libraries. Registry and library failures are silent: nothing here raises.
+// "Software\Microsoft\Windows\CurrentVersion\Uninstall\<product name without spaces>". Registry failures are
+// silent: nothing here raises.
 // KeyPath and EntryName are portable; the rest exists in the Windows build.
 #pragma once
 
@@ -31,15 +31,6 @@ class TSetupAppRepo {
   // the folders of UninstallString and DisplayIcon; the first that exists. `folder` holds the last
   // candidate taken, also when the answer is false.
   static bool FindInstallPath(const dux::String& product_name, dux::String& folder);
-};
-
-class TSetupActiveX {
- public:
-  TSetupActiveX() = delete;
-
-  // Loads the library (its own folder and the system folder serving its dependencies), calls its
-  // DllUnregisterServer when it has one and unloads it. Failures end the attempt silently.
-  static void Unregister(const dux::String& library_path);
 };
 
 }  // namespace setup

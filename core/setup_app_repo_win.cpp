@@ -75,22 +75,4 @@ bool TSetupAppRepo::FindInstallPath(const String& product_name, String& folder) 
   return false;
 }
 
-void TSetupActiveX::Unregister(const String& library_path) {
-  // No "insert a disk" or "cannot load" boxes from the system while a worker loads the library.
-  DWORD previous_mode = 0;
-  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
-  auto restore = dux::win::scope_exit([&] { SetThreadErrorMode(previous_mode, nullptr); });
-  // The libraries it depends on come from its own folder or the system folder, never from the current
-  // directory; systems without these flags fall back to the search that starts in its folder.
-  constexpr DWORD kSearchOwnFolderAndSystem = 0x00000100 | 0x00000800;  // DLL_LOAD_DIR | SYSTEM32
-  dux::win::UniqueHModule library(LoadLibraryExW(dux::win::W(library_path), nullptr, kSearchOwnFolderAndSystem));
-  if (!library && GetLastError() == ERROR_INVALID_PARAMETER)
-    library.reset(LoadLibraryExW(dux::win::W(library_path), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-  if (!library) return;
-  using UnregisterFn = HRESULT(WINAPI*)();
-  const auto unregister =
-      reinterpret_cast<UnregisterFn>(reinterpret_cast<void*>(GetProcAddress(library.get(), "DllUnregisterServer")));
-  if (unregister) unregister();
-}
-
 }  // namespace setup

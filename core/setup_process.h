@@ -62,8 +62,9 @@ bool IsRunningFromTempFolder();
 String CopyToTemp(const String& file_name, const String& folder = {});
 
 // Creates a new folder with a random name inside the temporary folder whose access list lets only
-// administrators and the system change it, marks it for deletion at the next restart and returns it
-// with a trailing backslash. Raises EOSError on failure.
+// administrators and the system change it (everyone else may read and run), and returns it with a
+// trailing backslash. An elevated process starts programs only from such a folder. The caller marks it
+// for deletion at the next restart once it has put its files in it. Raises EOSError on failure.
 String CreatePrivateTempFolder();
 
 // Copies the running uninstaller and its data file into a new private temporary folder, makes that the
@@ -92,5 +93,8 @@ int RelaunchElevated(const String& arguments);
 // dispatching sent messages. The program counts as started unless it stays busy for 5 seconds before
 // accepting input. Returns whether it started; its exit code goes to `exit_code` when given.
 bool RunAndWait(const String& command_line, uint32_t* exit_code = nullptr);
+// Tests observe what RunAndWait would start, instead of starting it (empty restores the real start).
+using RunAndWaitHandler = std::function<bool(const String& command_line, uint32_t* exit_code)>;
+void SetRunAndWaitHandler(RunAndWaitHandler handler);
 
 }  // namespace setup

@@ -184,7 +184,17 @@ int RelaunchElevated(const String& arguments) {
   return static_cast<int>(code);
 }
 
+namespace {
+RunAndWaitHandler& RunHandler() {
+  static RunAndWaitHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetRunAndWaitHandler(RunAndWaitHandler handler) { RunHandler() = std::move(handler); }
+
 bool RunAndWait(const String& command_line, uint32_t* exit_code) {
+  if (RunHandler()) return RunHandler()(command_line, exit_code);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;

@@ -91,7 +91,13 @@ void TSetupSpawnService::Spawn(const String& command_text) {
     return;
   }
   if (IsWindowsVistaOrLater()) {
-    ShellOpen(IsRunningUnderWine() ? u"Explorer" : u"Explorer.exe", command_text);
+    // By its full path: a bare "Explorer.exe" is looked for in the current directory first, which is often
+    // the user's Downloads folder, and this process is elevated.
+    wchar_t windows[MAX_PATH];
+    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+    const String explorer =
+        n && n < MAX_PATH ? dux::win::FromW(windows, n) + u"\\explorer.exe" : String(u"C:\\Windows\\explorer.exe");
+    ShellOpen(IsRunningUnderWine() ? u"Explorer" : explorer, command_text);
   } else {
     ShellOpen(command_text);
   }

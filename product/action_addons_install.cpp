@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/setup_file_helpers.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_summary_builder.h"
 #include "dux/file_stream.h"
@@ -36,12 +37,17 @@ void TSetupActionAddonsInstall::Execute() {
   if (!choices.Any()) return;
   const std::unique_ptr<dux::TDUXStringList> addonsIni = Resources().GetStrings(u"addons.ini");
   const String name = addonsIni->Values(u"P4");
-  const String installer = AddonInstallerPath(name);
+  const std::unique_ptr<dux::TDUXStream> packaged = Resources().GetStream(name);
+  const String folder = AddonInstallerFolder();
+  const String installer = folder + name;
   {
-    const std::unique_ptr<dux::TDUXStream> packaged = Resources().GetStream(name);
     dux::TDUXFileStream target(installer, dux::FileMode::Create);
     target.CopyFrom(*packaged);
   }
+  // The add-on installer runs on after this run ends, so its file can only go at the next restart; the
+  // file is scheduled before its folder, which must be empty when its turn comes.
+  ScheduleDeletionAtRestart(installer);
+  ScheduleDeletionAtRestart(folder);
   StartAddonInstaller(installer, AddonParameters(choices, *addonsIni));
 }
 

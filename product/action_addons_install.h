@@ -1,6 +1,6 @@
 // TSetupActionAddonsInstall: for the add-ons that the Russian wizard offers, unpacks the add-on installer
-// named in the setup package's addons.ini into the temporary folder and starts it with the switches of the
-// user's choices. It does not wait: the add-on installer runs beside the installation.
+// named in the setup package's addons.ini into a new private temporary folder and starts it with the
+// switches of the user's choices. It does not wait: the add-on installer runs beside the installation.
 #pragma once
 
 #include "core/setup_action.h"
@@ -31,8 +31,9 @@ class TSetupActionAddonsInstall : public TSetupAction {
   using TSetupAction::TSetupAction;
 
   // Nothing at all when no add-on is chosen. Else unpacks addons.ini's "P4" from the setup packages into
-  // AddonInstallerPath and starts it with AddonParameters. A missing addons.ini or installer raises
-  // EInstallerInstallError before anything is written.
+  // AddonInstallerFolder, marks the file and the folder for deletion at the next restart and starts it
+  // with AddonParameters. A missing addons.ini or installer raises EInstallerInstallError before anything
+  // is written.
   void Execute() override;
   // "PageAddons": "Title", then "CB1", "CB2", "CB3" for the viewer, extensions and shortcuts chosen.
   void BuildSummary(TSetupSummaryBuilder& builder) override;
@@ -44,10 +45,12 @@ class TSetupActionAddonsInstall : public TSetupAction {
   static String AddonParameters(const TAddonChoices& choices, const dux::TDUXStringList& addonsIni);
 };
 
-// The platform's part (Windows; natively the system's temporary folder and no process):
-// The temporary folder, absolute and in its long form, with `fileName` appended. Raises the system's error
-// when there is no temporary folder.
-String AddonInstallerPath(StringView fileName);
+// The platform's part (Windows; natively a new folder in the system's temporary folder and no process):
+// A new folder for the add-on's installer, absolute and in its long form, with a trailing backslash. The
+// installer is started elevated, so on Windows only administrators and the system may change that folder:
+// in the user's own temporary folder any program of the user could replace the file before it starts.
+// Raises the system's error when no folder can be made.
+String AddonInstallerFolder();
 // Opens the program with the shell's default verb, the parameters and SW_SHOW; neither waits nor reports.
 void StartAddonInstaller(const String& program, const String& parameters);
 

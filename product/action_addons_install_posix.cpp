@@ -1,11 +1,18 @@
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
+#include <cerrno>
+
+#include "dux/exception.h"
 #include "product/action_addons_install.h"
 
 namespace setup::vorn {
 
-String AddonInstallerPath(StringView fileName) {
-  return dux::FromUtf8((std::filesystem::temp_directory_path() / "").string()) + String(fileName);
+String AddonInstallerFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "VornXXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw dux::EOSError(errno, dux::FromUtf8(pattern));
+  return dux::FromUtf8(pattern) + u"/";
 }
 
 void StartAddonInstaller(const String&, const String&) {}

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/setup_process.h"
 #include "dux/path.h"
 #include "dux/win/os_error.h"
 #include "product/action_addons_install.h"
@@ -28,21 +29,20 @@ String PathFromSystem(Call call) {
 
 }  // namespace
 
-String AddonInstallerPath(StringView fileName) {
-  String folder = PathFromSystem([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
-  if (folder.empty()) dux::win::RaiseLastOSError();
-  // TMP may be relative or in its short form; the shell is given the full, long path.
+String AddonInstallerFolder() {
+  String folder = CreatePrivateTempFolder();
+  // TMP may be relative or in its short form; the shell and the add-on are given the full, long path.
   if (folder.find(u".\\") != String::npos) {
     const String full =
         PathFromSystem([&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(W(folder), size, buffer, nullptr); });
-    if (!full.empty()) folder = full;
+    if (!full.empty()) folder = dux::IncludeTrailingDelimiter(full);
   }
   if (folder.find(u'~') != String::npos) {
     const String longForm =
         PathFromSystem([&](wchar_t* buffer, DWORD size) { return GetLongPathNameW(W(folder), buffer, size); });
-    if (!longForm.empty()) folder = longForm;
+    if (!longForm.empty()) folder = dux::IncludeTrailingDelimiter(longForm);
   }
-  return dux::IncludeTrailingDelimiter(folder) + String(fileName);
+  return folder;
 }
 
 void StartAddonInstaller(const String& program, const String& parameters) {

@@ -1,6 +1,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include "core/setup_active_x.h"
 #include "core/setup_app_repo.h"
 #include "core/setup_process.h"
 #include "dux/path.h"

@@ -162,6 +162,9 @@ void TSetupPageIntegration::CreateControls() {
   CreateLabel({79, 180, 600, 228}, u"CB4Hint", true).SetEnabled(false);
   box({60, 230, 600, 246}, u"CB3", u"AssociateWithFiles");
   box({60, 250, 600, 266}, u"CB5", u"RegisterContextMenu");
+  // Shown (and tabbed through) with the Windows integration first, but saved CB1 to CB5: the order in
+  // which the keys reach VORN.ini.
+  std::swap(boxes_[2], boxes_[3]);
 }
 
 void TSetupPageIntegration::Prepare() {

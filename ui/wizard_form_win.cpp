@@ -1,5 +1,7 @@
 #include "ui/wizard_form_win.h"
 
+#include <cwchar>
+
 #include "core/exit_codes.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
@@ -8,6 +10,22 @@
 
 namespace setup::ui {
 namespace {
+
+// The first tab stop of a page that takes input: a box, a radio, a button or an edit one can type into
+// (not a read-only text such as the summary, where Enter would not reach the default button).
+HWND FirstInputControl(HWND page) {
+  const HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+  for (HWND control = first; control;) {
+    wchar_t className[32] = {};
+    GetClassNameW(control, className, 32);
+    const bool isEdit = wcsstr(className, L"Edit") || wcsstr(className, L"EDIT");
+    const bool readOnly = isEdit && (GetWindowLongW(control, GWL_STYLE) & ES_READONLY);
+    if (IsWindowVisible(control) && IsWindowEnabled(control) && !readOnly) return control;
+    control = GetNextDlgTabItem(page, control, FALSE);
+    if (control == first) break;
+  }
+  return nullptr;
+}
 
 using dux::win::TDUXApplication;
 using dux::win::W;
@@ -41,8 +59,7 @@ TWizardForm::TWizardForm(TSetup& setup) : setup_(setup) {
   headerImage_ = LoadPicture(setup_, u"header.png");
   headerImageDark_ = LoadPicture(setup_, u"header_dark.png");
   ColorsChanged();
-  setup_.AddListener(this);
-  listening_ = true;
+  listening_.emplace(setup_, this);
   CreatePages();
   LoadTexts();
   LayoutControls();
@@ -76,7 +93,7 @@ TWizardForm::~TWizardForm() {
   if (listening_) {
     // What the finish page selected, once the work is done (a window closed before it starts nothing).
     if (setup_.State() == kSetupStateFinished) setup_.RunPostInstallActions();
-    setup_.RemoveListener(this);
+    listening_.reset();
   }
   current_ = nullptr;
   pages_.reset();  // before the window they live in
@@ -128,8 +145,17 @@ void TWizardForm::SelectPage(TSetupCustomPage* page) {
     page->Shown();
   }
   UpdateButtons();
+  // The focus starts on the page's first control that takes input, unless the page put it somewhere of its
+  // own: a user who presses Space on arrival ticks a box instead of pressing Next (or Uninstall). Enter
+  // still presses the default button.
   const HWND focus = GetFocus();
-  if ((!focus || !IsChild(Handle(), focus) || !IsWindowVisible(focus)) && next_->Enabled()) next_->Focus();
+  const bool inPage = page && focus && IsChild(page->Handle(), focus) && IsWindowVisible(focus);
+  if (!inPage) {
+    if (const HWND first = page ? FirstInputControl(page->Handle()) : nullptr)
+      SetFocus(first);
+    else if (next_->Enabled())
+      next_->Focus();
+  }
   UpdateProgress();
   Invalidate();
 }
@@ -161,7 +187,7 @@ void TWizardForm::Notify(int32_t code, intptr_t data) {
   switch (code) {
     case kNotifyFinished:
       if (data != 0) cancelled_ = true;
-      if (setup_.HasOption(soAuto) && !setup_.HasErrors())
+      if (closeWhenStopped_ || (setup_.HasOption(soAuto) && !setup_.HasErrors()))
         Close();
       else
         NextClick();
@@ -181,9 +207,10 @@ bool TWizardForm::CloseQuery() {
                                                        MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer != IDOK) return false;
   if (setup_.State() != kSetupStateRunning) return true;  // nothing began: the window simply closes
-  // The worker stops at its next action boundary; its last notification brings the finish page with the
-  // cancellation among the errors, and the user leaves from there.
+  // The worker stops at its next action boundary (waiting for it here could deadlock with its last
+  // notification); that notification then closes the window, as the user asked.
   cancelled_ = true;
+  closeWhenStopped_ = true;
   setup_.CancelWorker();
   return false;
 }

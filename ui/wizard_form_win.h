@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/setup.h"
 #include "dux/win/controls.h"
@@ -70,8 +71,9 @@ class TWizardForm final : public dux::win::TDUXForm, public IInstallerNotify {
   dux::win::TDUXButton* back_ = nullptr;
   dux::win::TDUXButton* next_ = nullptr;
   dux::win::TDUXLabel* verInfo_ = nullptr;
-  bool listening_ = false;
+  std::optional<TSetupListening> listening_;  // from the constructor on; gone with the form, however it ends
   bool cancelled_ = false;
+  bool closeWhenStopped_ = false;  // the close question was answered OK while the worker ran
   bool packageFailed_ = false;
 };
 

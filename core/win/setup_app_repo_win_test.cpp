@@ -138,35 +138,5 @@ TEST_F(AppRepoTest, AnOlderEntryInThe32BitViewIsFoundAndThenRemovedByRegister) {
   EXPECT_TRUE(TDUXRegistryKey::KeyExists(HKEY_LOCAL_MACHINE, TSetupAppRepo::KeyPath(false) + entry, RegView::Native64));
 }
 
-String WindowsPath(const char* native) {
-  String path = dux::FromUtf8(native);
-  if (!path.empty() && path[0] == u'/') path = u"Z:" + path;  // Wine's view of the build folder
-  for (char16_t& c : path)
-    if (c == u'/') c = u'\\';
-  return path;
-}
-
-TEST(SetupActiveX, CallsDllUnregisterServerAndUnloadsTheLibrary) {
-  const String folder = CreatePrivateTempFolder();
-  const String library = folder + u"vorn_menu64.dll";
-  const String marker = folder + u"marker.txt";
-  ASSERT_TRUE(CopyFileW(W(WindowsPath(ACTIVEX_TEST_SERVER)), W(library), FALSE));
-  SetEnvironmentVariableW(L"VORN_ACTIVEX_MARKER", W(marker));
-
-  TSetupActiveX::Unregister(library);
-  EXPECT_TRUE(dux::FileExists(marker));
-  EXPECT_EQ(GetModuleHandleW(W(library)), nullptr);
-  EXPECT_TRUE(dux::RemoveFile(library));  // no longer in use
-
-  TSetupActiveX::Unregister(folder + u"missing.dll");  // silently nothing
-  wchar_t system[MAX_PATH];
-  GetSystemDirectoryW(system, MAX_PATH);
-  TSetupActiveX::Unregister(dux::win::FromW(system) + u"\\version.dll");  // no such export: load and unload
-
-  SetEnvironmentVariableW(L"VORN_ACTIVEX_MARKER", nullptr);
-  dux::RemoveFile(marker);
-  RemoveDirectoryW(W(folder));
-}
-
 }  // namespace
 }  // namespace setup

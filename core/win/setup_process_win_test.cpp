@@ -9,6 +9,7 @@
 #include "core/exit_codes.h"
 #include "core/setup_file_helpers.h"
 #include "core/setup_process.h"
+#include "core/win/folder_access_test_support.h"
 #include "core/win/process_peer.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
@@ -149,6 +150,7 @@ TEST(SetupProcessWin, PrivateFoldersAreNewAndInsideTheTemporaryFolder) {
   EXPECT_TRUE(dux::DirectoryExists(a.Path()));
   EXPECT_EQ(dux::FolderPart(a.Path().substr(0, a.Path().size() - 1)), TempFolder());
   EXPECT_TRUE(dux::IsSameOrInsideFolder(a.Path(), TempFolder()));
+  EXPECT_ONLY_ADMINISTRATORS_MAY_CHANGE(a.Path(), TempFolder());
 }
 
 TEST(SetupProcessWin, KnowsWhenItIsTheUninstallerInTheTemporaryFolder) {

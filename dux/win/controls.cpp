@@ -34,9 +34,19 @@ String WindowTextOf(HWND window) {
 
 }  // namespace
 
+namespace {
+LinkOpener& Opener() {
+  static LinkOpener opener;
+  return opener;
+}
+}  // namespace
+
+void SetLinkOpener(LinkOpener opener) { Opener() = std::move(opener); }
+
 void OpenLink(StringView url) {
   String target(url);
   if (target.find(u"://") == String::npos && target.rfind(u"mailto:", 0) != 0) target = u"http://" + target;
+  if (Opener()) return Opener()(target);
   ShellExecuteW(nullptr, L"open", W(target), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
@@ -261,8 +271,9 @@ void TDUXLabel::Place(const RECT& rect, int dpi) {
   DrawTextW(dc, W(caption), -1, &text, DT_CALCRECT | DT_SINGLELINE);
   SelectObject(dc, old);
   ReleaseDC(Handle(), dc);
-  // Centred in the space it was given, as high as its text.
-  const int width = std::min<int>(text.right, rect.right - rect.left);
+  // As wide and high as its one line of text, centred on the space it was given: a centred static control
+  // narrower than its text would wrap it onto a second line that the height leaves out.
+  const int width = text.right;
   const int left = rect.left + (rect.right - rect.left - width) / 2;
   SetWindowPos(Handle(), nullptr, left, rect.bottom - text.bottom, width, text.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }

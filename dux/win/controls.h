@@ -210,7 +210,10 @@ class TDUXProgressBar : public TDUXControl {
   double position_ = 0;
 };
 
-// Opens a web link with the shell's default action; a bare address becomes an http link.
+// Opens a web link with the shell's default action; a bare address becomes an http link. A program that
+// runs elevated hands links to the opener it set instead, so that no browser starts with its rights.
 void OpenLink(StringView url);
+using LinkOpener = std::function<void(const String& url)>;
+void SetLinkOpener(LinkOpener opener);
 
 }  // namespace dux::win

@@ -258,6 +258,49 @@ TEST(FolderBrowser, NewFolderIsNumberedRenamedThroughItsLabelAndAFailedRenameLos
   EXPECT_EQ(open.Result(), tree.Path(u"New Folder (2)"));
 }
 
+TEST(FolderBrowser, OnlyAFolderMadeInThisOpeningCanBeRenamed) {
+  TempTree tree;
+  tree.Make(u"Common Files\\Shared");
+  OpenDialog open(tree.Path(u"Common Files"));
+  const HWND dialog = open.Dialog(), treeView = open.Tree();
+  const auto labelEditor = [&] { return reinterpret_cast<HWND>(SendMessageW(treeView, TVM_GETEDITCONTROL, 0, 0)); };
+  // F2 (the tree handles it itself, so the key is sent to it) and the tree's own request, which a slow
+  // second click makes. Should an editor open, a new name is typed and confirmed, as a user would.
+  const auto tryRename = [&](const char* how) {
+    SCOPED_TRACE(how);
+    const LPARAM item = SendMessageW(treeView, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    if (std::string(how) == "F2")
+      SendMessageW(treeView, WM_KEYDOWN, VK_F2, 1);
+    else
+      SendMessageW(treeView, TVM_EDITLABELW, 0, item);
+    const HWND editor = labelEditor();
+    EXPECT_EQ(editor, nullptr) << "the label editor opened";
+    if (editor) {
+      SetEditText(editor, u"Renamed");
+      PressKey(dialog, VK_RETURN);
+      WaitUntil([&] { return labelEditor() == nullptr; }, u"the label editing to end");
+    }
+  };
+  for (const char* how : {"F2", "edit request"}) tryRename(how);
+  EXPECT_TRUE(fs::is_directory(fs::path(tree.Path(u"Common Files\\Shared"))));
+  EXPECT_FALSE(fs::exists(fs::path(tree.Path(u"Renamed"))));
+  ExpectSelected(treeView, tree.Path(u"Common Files"));
+
+  // The positive control: the folder that New Folder made takes F2 and its new name.
+  ClickButton(dialog, kTexts.NewFolder);
+  WaitUntil([&] { return labelEditor() != nullptr; }, u"the new folder's label editor");
+  PressKey(dialog, VK_ESCAPE);
+  WaitUntil([&] { return labelEditor() == nullptr; }, u"the label editing to end");
+  SendMessageW(treeView, WM_KEYDOWN, VK_F2, 1);
+  ASSERT_NE(labelEditor(), nullptr);
+  SetEditText(labelEditor(), u"Mine");
+  PressKey(dialog, VK_RETURN);
+  WaitUntil([&] { return fs::is_directory(fs::path(tree.Path(u"Common Files\\Mine"))); }, u"the new folder renamed");
+  ClickButton(dialog, kTexts.Cancel);
+  EXPECT_EQ(open.Result(), std::nullopt);
+  EXPECT_TRUE(fs::is_directory(fs::path(tree.Path(u"Common Files\\Shared"))));
+}
+
 TEST(FolderBrowser, ANewFolderThatCannotBeMadeShowsTheSystemsReasonAndChangesNothing) {
   TempTree tree;
   const String gone = tree.Make(u"Gone");

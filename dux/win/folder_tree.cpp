@@ -194,6 +194,7 @@ void TDUXFolderTree::CreateFolder(StringView baseName) {
   const String path = ChildFolderPath(parentPath, name);
   if (!CreateDirectoryW(W(SystemPath(path)), nullptr)) RaiseLastOSError(path);
   const HTREEITEM item = Insert(parent, name, name, false);
+  NodeOf(item).Created = true;
   SortChildren(parent);
   SetHasChildren(parent, true);
   TreeView_Expand(Handle(), parent, TVE_EXPAND);
@@ -209,6 +210,7 @@ void TDUXFolderTree::EndEditing(bool keep) { TreeView_EndEditLabelNow(Handle(), 
 void TDUXFolderTree::Rename(HTREEITEM item, StringView name) {
   TNode& node = NodeOf(item);
   if (name == node.Name) return;
+  if (!node.Created) RaiseOSError(ERROR_ACCESS_DENIED, PathOf(item));
   const String from = PathOf(item);
   const String to = ChildFolderPath(PathOf(TreeView_GetParent(Handle(), item)), name);
   if (!IsValidFolderName(name)) RaiseOSError(ERROR_INVALID_NAME, String(name));
@@ -241,9 +243,10 @@ bool TDUXFolderTree::OnNotify(const NMHDR& header, LRESULT& result) {
       if (OnSelectionChange) OnSelectionChange();
       return true;
     case TVN_BEGINLABELEDITW: {
-      // A drive has no name of ours to change.
+      // Refused before the editor opens (TRUE cancels) unless this opening made the folder: F2 or a slow
+      // second click on "C:\Program Files" must not rename it.
       const auto& edit = reinterpret_cast<const NMTVDISPINFOW&>(header);
-      result = TreeView_GetParent(Handle(), edit.item.hItem) == nullptr;
+      result = !NodeOf(edit.item.hItem).Created;
       return true;
     }
     case TVN_ENDLABELEDITW: {

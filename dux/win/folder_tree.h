@@ -1,6 +1,7 @@
 // TDUXFolderTree: the folder browser's tree of drives and folders, a SysTreeView32 in the skin's colours.
 // Folders load when their item first opens (only folders, neither hidden nor system ones, sorted ignoring
-// case); a new folder is made under the selected one, and editing an item's label renames its folder.
+// case); a new folder is made under the selected one and may be renamed through its label. No other folder
+// can be renamed: the browser runs elevated, and picking a folder must not change one that exists.
 #pragma once
 
 #include <windows.h>
@@ -49,6 +50,7 @@ class TDUXFolderTree : public TDUXControl {
   struct TNode {
     String Name;  // the folder's name on disk; a drive's root ("C:\")
     bool Loaded = false;
+    bool Created = false;  // made by CreateFolder in this opening: the only folders whose label may be edited
   };
 
   TNode& NodeOf(HTREEITEM item) const;

@@ -104,6 +104,12 @@ void TDUXApplication::AddForm(TDUXForm* form) { forms_.push_back(form); }
 
 void TDUXApplication::RemoveForm(TDUXForm* form) { std::erase(forms_, form); }
 
+HWND TDUXApplication::MainWindow() const {
+  for (const TDUXForm* form : forms_)
+    if (form->Handle() && IsWindow(form->Handle())) return form->Handle();
+  return nullptr;
+}
+
 void TDUXApplication::Run(const TDUXForm& mainForm) {
   MSG msg;
   while (mainForm.Handle() && !failure_) {
@@ -232,6 +238,19 @@ LRESULT TDUXWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SIZE: LayoutControls(); return 0;
+    case WM_NEXTDLGCTL: {
+      // A control that keeps Tab for itself (the rich-edit licence viewer) asks its dialog to move the
+      // focus on; our windows are no dialogs, so they do what the dialog manager would, for the whole form.
+      const HWND root = GetAncestor(Handle(), GA_ROOT);
+      const HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                       : GetNextDlgTabItem(root, GetFocus(), wParam != 0 ? TRUE : FALSE);
+      if (next) {
+        SetFocus(next);
+        // Reached by the keyboard: the focus shows.
+        SendMessageW(root, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+      }
+      return 0;
+    }
     default: return Default(message, wParam, lParam);
   }
 }

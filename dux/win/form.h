@@ -46,6 +46,8 @@ class TDUXApplication {
 
   void AddForm(TDUXForm* form);
   void RemoveForm(TDUXForm* form);
+  // The window that the program's own boxes belong to: the first open form's (the wizard's), else none.
+  HWND MainWindow() const;
   // Runs the message loop until the main form's window is gone; keyboard navigation (Tab, Enter, mnemonics)
   // through the system's dialog manager for the form that holds the focus. An exception that a window of
   // ours raised while handling a message ends the loop and leaves Run.

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "core/setup_test_support.h"
+#include "core/win/folder_access_test_support.h"
 #include "dux/memory_stream.h"
 #include "dux/win/os_error.h"
 #include "product/action_addons_install.h"
@@ -97,7 +99,14 @@ TEST(TSetupActionAddonsInstallWin, StartsTheUnpackedInstallerWithTheSwitchesOfTh
       EXPECT_TRUE(std::filesystem::is_empty(tree / "Temp")) << dux::ToUtf8(c.common);
       continue;
     }
-    EXPECT_EQ(FileBytes(tree / "Temp/VornExtras.exe"), FileBytes(VORN_EXTRAS_EXE));
+    // It is started elevated: never from the user's own temporary folder, where any of the user's programs
+    // could replace it, but from a new folder in it that only administrators may change.
+    EXPECT_FALSE(std::filesystem::exists(tree / "Temp/VornExtras.exe"));
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(tree / "Temp")) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u) << dux::ToUtf8(c.common);
+    EXPECT_EQ(FileBytes(folders[0] / "VornExtras.exe"), FileBytes(VORN_EXTRAS_EXE));
+    EXPECT_ONLY_ADMINISTRATORS_MAY_CHANGE(dux::FromUtf8(folders[0].string()), tree.Folder("Temp"));
     expected += std::string(c.parameters) + "\r\n";
     EXPECT_EQ(WaitForLog(log, ++started), expected) << dux::ToUtf8(c.common);
   }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "core/setup_app_repo.h"
+#include "core/setup_process.h"
+#include "dux/win/handle.h"
 #include "dux/win/os_error.h"
 #include "dux/win/registry.h"
 #include "dux/win/registry_sandbox.h"
@@ -25,21 +29,34 @@ bool EntryExists(const dux::String& name) {
   return dux::win::TDUXRegistryKey::KeyExists(HKEY_LOCAL_MACHINE, TSetupAppRepo::KeyPath(false) + name);
 }
 
-TEST(TSetupUpdateTaskRemoveShellMenu, UnregistersAndDeletesBothLibraries) {
+TEST(TSetupUpdateTaskRemoveShellMenu, UnregistersBothLibrariesEachInAProcessOfItsWidthAndDeletesThem) {
   TempTree tree;
   tree.Dir("P/System");
-  for (const char* name : {"P/System/vorn_menu32.dll", "P/System/vorn_menu64.dll"})
-    ASSERT_TRUE(CopyFileW(W(dux::FromUtf8(ACTIVEX_TEST_SERVER)), W(tree.Path(name)), FALSE));
+  ASSERT_TRUE(CopyFileW(W(dux::FromUtf8(ACTIVEX_TEST_SERVER32)), W(tree.Path("P/System/vorn_menu32.dll")), FALSE));
+  ASSERT_TRUE(CopyFileW(W(dux::FromUtf8(ACTIVEX_TEST_SERVER)), W(tree.Path("P/System/vorn_menu64.dll")), FALSE));
   tree.File("P/System/other.dll");
   const ScopedEnvironment marker(L"VORN_ACTIVEX_MARKER", tree.Path("marker.txt"));
+  // The 32-bit library goes to the system's 32-bit registration program, which Wine's 64-bit prefix
+  // cannot run: the command is recorded instead.
+  std::vector<dux::String> runs;
+  SetRunAndWaitHandler([&](const dux::String& commandLine, uint32_t*) {
+    runs.push_back(commandLine);
+    return true;
+  });
+  const auto restore = dux::win::scope_exit([] { SetRunAndWaitHandler(nullptr); });
 
   TSetupUpdateTaskRemoveShellMenu::RemoveFrom(tree.Folder("P"));
 
-  EXPECT_EQ(tree.Read("marker.txt"), "unregistered\nunregistered\n");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NE(runs[0].find(u"\\regsvr32.exe\" /s /u \"" + tree.Folder("P") + u"System\\vorn_menu32.dll\""),
+            dux::String::npos)
+      << dux::ToUtf8(runs[0]);
+  EXPECT_EQ(tree.Read("marker.txt"), "unregistered\n");  // the 64-bit one, in this process
   EXPECT_FALSE(tree.Exists("P/System/vorn_menu32.dll"));
   EXPECT_FALSE(tree.Exists("P/System/vorn_menu64.dll"));
   EXPECT_TRUE(tree.Exists("P/System/other.dll"));
   TSetupUpdateTaskRemoveShellMenu::RemoveFrom(tree.Folder("P"));  // nothing left: nothing happens
+  EXPECT_EQ(runs.size(), 1u);
 }
 
 TEST(TSetupUpdateTaskRemoveShortcuts, RemovesTheDesktopLinksAndStartMenuFoldersOfTheName) {

@@ -195,6 +195,11 @@ scenario_IntegrationPageChoicesReachTheRun() {
   [ "$(reg_default "$kClasses\\.vrn")" = VORN.vrn ] || fail ".vrn does not open in VORN"
   ! reg_values "$kClasses\\SystemFileAssociations\\.vrn\\shell\\VORN.Play" >/dev/null 2>&1 ||
     fail "the context menu was registered although unticked"
+  # The page's keys reach VORN.ini in their order, CB1 to CB5, whatever order the page shows them in.
+  local keys
+  keys=$(ini_section "$(utf16_text "$kDefaultFolder/VORN.ini")" Integration | sed 's/=.*//' | tr '\n' ' ')
+  [ "$keys" = "ShortcutDesktop ShortcutStartMenu AssociateWithFiles IntegrateToWindows RegisterContextMenu " ] ||
+    fail "VORN.ini's integration keys come in this order: $keys"
   echo "ok: no desktop link and no context menu as chosen; the Start menu links and the file types made"
 }
 

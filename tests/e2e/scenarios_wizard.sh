@@ -200,12 +200,8 @@ close_while_working() {
 }
 
 scenario_WizardCloseQuestion() {
-  # OK stops the work at the next step; the finish page says that the user cancelled.
+  # OK stops the work at the next step, and the window closes once it has stopped: no further click.
   close_while_working OK
-  wait_page Finish
-  shot cancelled_finish
-  wizard_tree | grep -qF "The operation was cancelled by the user." || fail "no cancellation on the finish page"
-  click Finish
   wait_setup
   expect_code "$EXIT_CODE" 5
   [ "$(ls "$kDefaultFolder")" = VORN.exe ] || fail "the cancelled run went on to unpack files: $(ls "$kDefaultFolder")"
@@ -222,7 +218,7 @@ scenario_WizardCloseQuestion() {
   wait_setup
   expect_code "$EXIT_CODE" 0
   check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
-  echo "ok: OK stopped the run at the next step (exit code 5, nothing unpacked); after Cancel it installed (exit code 0)"
+  echo "ok: OK stopped the run at the next step and closed the window (exit code 5, nothing unpacked); after Cancel it installed (exit code 0)"
 }
 
 scenario_WizardWithoutItsPictureEndsInTheBox() {

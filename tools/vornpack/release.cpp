@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "core/setup_install_target.h"
+#include "core/setup_macros.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
 #include "dux/file_stream.h"
@@ -102,15 +104,41 @@ bool IsUninstallerFile(StringView name) {
   return dux::SameText(name, u"Uninstall.exe") || dux::SameText(name, u"Uninstall.dat");
 }
 
-// The Components entries that Setup.exe could not install: a file neither package holds, or a target that
-// the installer writes itself.
+// The folders the macros of a target stand for on a typical machine, the product installed into its default
+// folder: the installer's own rule for targets then refuses here what it would refuse on that machine.
+class TypicalMachine : public setup::ISetupMacroSource {
+ public:
+  explicit TypicalMachine(String productName) : productName_(std::move(productName)) {}
+  String GetDestPath() const override { return GetProgramFilesFolder() + productName_ + u"\\"; }
+  String GetTempFolder() const override { return u"C:\\Windows\\Temp\\"; }
+  String GetHomePage() const override { return {}; }
+  String GetProductName() const override { return productName_; }
+  String GetFullVersion() const override { return {}; }
+  String GetDesktopFolder() const override { return u"C:\\Users\\Public\\Desktop\\"; }
+  String GetProgramsFolder() const override {
+    return u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\";
+  }
+  String GetProgramFilesFolder() const override { return u"C:\\Program Files\\"; }
+
+ private:
+  String productName_;
+};
+
+// The Components entries that Setup.exe could not install: a file neither package holds, a target that
+// the installer writes itself, or one that the installer refuses (outside the installation folder, a
+// device name, a path too long even in the default folder).
 void CheckComponents(const setup::TSetupScript& script, const Side& setupSide, const Side& productSide) {
-  String problems;
+  String problems, refused;
+  const TypicalMachine machine(script.GetSetting(u"ProductName"));
+  const String dest = machine.GetDestPath();
   for (size_t i = 0; i < script.Components.Count(); ++i) {
     const setup::TSetupScriptFile& entry = script.Components.Items(i);
     const String value = entry.GetValue();
     if (!productSide.Has(value) && !setupSide.Has(value))
       problems += dux::Format(u"\n  %s: neither the product nor the setup folder holds \"%s\"", {entry.Name, value});
+    const String problem = setup::InstallTargetProblem(setup::ExpandPath(entry.Name, machine), dest);
+    if (!problem.empty())
+      refused += dux::Format(u"\n  %s: %s", {entry.Name, problem});
     String target = entry.Name;
     if (dux::StartsText(target, u"$DEST")) target.erase(0, 5);
     while (!target.empty() && target.front() == u'\\') target.erase(0, 1);
@@ -128,6 +156,9 @@ void CheckComponents(const setup::TSetupScript& script, const Side& setupSide, c
       listed = dux::SameText(script.Components.Items(i).GetValue(), name);
     if (!listed) problems += dux::Format(u"\n  %s: in the product folder, but no Components entry installs it", {name});
   }
+  if (!refused.empty())
+    throw dux::EInvalidOperation(u"Install.xml has targets that Setup.exe refuses to install (with the product in " +
+                                 dest + u"):" + refused);
   if (!problems.empty())
     throw dux::EInvalidOperation(
         u"Install.xml and the product folder do not match (vornpack components SETUPDIR PRODUCTDIR --write mends "
