@@ -93,7 +93,11 @@ scenario_WizardLicenceGate() {
   wait_page License
   expect_marks "Next >" disabled
   [[ $(control_line "< Back") == *" hidden" ]] || fail "Back is offered on the licence page"
-  click "$kAccept"
+  # By keys alone: the focus starts in the licence viewer, which keeps Tab for itself and asks the page to
+  # move on; Tab reaches the box and Space ticks it.
+  drive key --class TWizardForm --key tab
+  drive key --class TWizardForm --key space
+  expect_marks "$kAccept" checked
   expect_marks "Next >" '!disabled'
   click "$kAccept"
   expect_marks "Next >" disabled

@@ -39,7 +39,7 @@ constexpr char kUsage[] =
     "  answer --caption TITLE [--class C] PROCESS (--button CAPTION | --id N) [--print-text]\n"
     "  close WINDOW [--close-box]     ask the window to close; with --close-box, as its title bar's close\n"
     "                                 box does (which the window may have disabled)\n"
-    "  key WINDOW --key escape|enter|tab\n"
+    "  key WINDOW --key escape|enter|tab|space\n"
     "                                 press a key in the window (its focused control receives it)\n"
     "  setting-change WINDOW --value AREA\n"
     "                                 tell the window that a system setting changed (ImmersiveColorSet)\n"
@@ -319,8 +319,12 @@ int Dispatch(const Args& args) {
     Print(DescribeTreeItems(Child(args, WaitWindow(args))));
   } else if (command == u"key") {
     const String key = args.Get(u"--key");
-    const UINT vk = key == u"escape" ? VK_ESCAPE : key == u"enter" ? VK_RETURN : key == u"tab" ? VK_TAB : 0;
-    if (!vk) throw UsageError{"key needs --key escape, enter or tab"};
+    const UINT vk = key == u"escape" ? VK_ESCAPE
+                    : key == u"enter" ? VK_RETURN
+                    : key == u"tab"   ? VK_TAB
+                    : key == u"space" ? VK_SPACE
+                                      : 0;
+    if (!vk) throw UsageError{"key needs --key escape, enter, tab or space"};
     PressKey(WaitWindow(args), vk);
   } else if (command == u"setting-change") {
     if (!args.Has(u"--value")) throw UsageError{"setting-change needs --value AREA"};
