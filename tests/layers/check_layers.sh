@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The layer order the build relies on: dux -> package -> core -> product, ui -> app, tools. A file includes
+# The layer order the build relies on: dux -> package -> core -> ui -> product -> app, tools. A file includes
 # headers of its own layer folder and of the layers below it only, and a portable file (neither a `_win`
 # twin nor under a `win/` folder, nor a test) names no Windows header and no _WIN32: the native build is what
 # proves it portable. Tests may branch on the platform where what they check differs.
@@ -13,8 +13,9 @@ rank() {
     dux) echo 1 ;;
     package) echo 2 ;;
     core) echo 3 ;;
-    product | ui) echo 4 ;;
-    app | tools) echo 5 ;;
+    ui) echo 4 ;;
+    product) echo 5 ;;
+    app | tools) echo 6 ;;
     *) echo 0 ;;
   esac
 }
@@ -28,7 +29,7 @@ offence() {
   offences=$((offences + 1))
 }
 
-for layer in dux package core product ui app tools; do
+for layer in dux package core ui product app tools; do
   [ -d "$layer" ] || continue
   own=$(rank "$layer")
   while IFS= read -r file; do

@@ -12,7 +12,14 @@
 #include "dux/win/image.h"
 #include "ui/setup_pages_win.h"
 
-namespace setup::ui {
+namespace setup::vorn {
+
+// The wizard's page framework and controls, which these pages build on.
+using dux::TDUXRect;
+using dux::win::TDUXCheckBox;
+using dux::win::TDUXLabel;
+using dux::win::TDUXRadioBox;
+using ui::TSetupPage;
 
 // Registers the pages above with the wizard, by kind.
 void RegisterProductPages();
@@ -93,4 +100,4 @@ class TSetupPageUninstallParams final : public TSetupPage {
   TDUXCheckBox* content_ = nullptr;
 };
 
-}  // namespace setup::ui
+}  // namespace setup::vorn

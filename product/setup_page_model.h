@@ -8,7 +8,7 @@
 #include "core/setup.h"
 #include "dux/text.h"
 
-namespace setup::ui {
+namespace setup::vorn {
 
 struct TSetupPageView {
   bool UpdateVisible = false;
@@ -43,4 +43,4 @@ void ApplyMode(TSetup& setup, bool portable);
 // The integration page is offered to installed, fresh copies only.
 bool IntegrationPageActive(const ISetupSession& session);
 
-}  // namespace setup::ui
+}  // namespace setup::vorn

@@ -1,4 +1,4 @@
-#include "ui/setup_page_model.h"
+#include "product/setup_page_model.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "core/setup_test_support.h"
 #include "dux/text.h"
 
-namespace setup::ui {
+namespace setup::vorn {
 namespace {
 
 using dux::String;
@@ -188,4 +188,4 @@ TEST(SetupPageModel, AnEqualPathLeavesTheInstalledCopyUnread) {
 }
 
 }  // namespace
-}  // namespace setup::ui
+}  // namespace setup::vorn

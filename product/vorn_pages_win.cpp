@@ -1,12 +1,12 @@
-#include "ui/product_pages_win.h"
+#include "product/vorn_pages_win.h"
 
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
 #include "dux/ini_file.h"
 #include "dux/win/folder_browser.h"
-#include "ui/setup_page_model.h"
+#include "product/setup_page_model.h"
 
-namespace setup::ui {
+namespace setup::vorn {
 
 using dux::win::TDUXAlign;
 
@@ -208,7 +208,7 @@ namespace {
 
 template <typename TPage>
 void RegisterProductPage(TSetupPageKind kind) {
-  RegisterSetupPage(kind, [](TSetup& setup, HWND wizard) -> std::unique_ptr<TSetupCustomPage> {
+  ui::RegisterSetupPage(kind, [](TSetup& setup, HWND wizard) -> std::unique_ptr<ui::TSetupCustomPage> {
     return std::make_unique<TPage>(setup, wizard);
   });
 }
@@ -222,4 +222,4 @@ void RegisterProductPages() {
   RegisterProductPage<TSetupPageUninstallParams>(TSetupPageKind::UninstallParams);
 }
 
-}  // namespace setup::ui
+}  // namespace setup::vorn

@@ -1,10 +1,10 @@
-#include "ui/setup_page_model.h"
+#include "product/setup_page_model.h"
 
 #include "core/setup_product_info.h"
 #include "dux/case_map.h"
 #include "dux/path.h"
 
-namespace setup::ui {
+namespace setup::vorn {
 
 TSetupPageView SetupPageView(TSetup& setup) {
   TSetupProductInfo& product = setup.ProductInfo();
@@ -63,4 +63,4 @@ bool IntegrationPageActive(const ISetupSession& session) {
   return !session.HasOption(soPortable) && !session.HasOption(soUpdate);
 }
 
-}  // namespace setup::ui
+}  // namespace setup::vorn
