@@ -1,0 +1,24 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "core/setup_rollback.h"
+#include "dux/file_system.h"
+
+namespace setup {
+
+// Natively there is no registry, no COM server and no program to run: only files move.
+TRollbackPlatform MachineRollbackPlatform() {
+  TRollbackPlatform platform;
+  platform.MoveFile = [](const String& from, const String& to) {
+    if (std::rename(dux::ToUtf8(from).c_str(), dux::ToUtf8(to).c_str()) == 0) return true;
+    // Another volume: a copy, then the original goes.
+    return dux::CopyFileReplacing(from, to) && dux::RemoveFile(from);
+  };
+  platform.SaveKey = [](const String&) { return String(u"-"); };
+  platform.RestoreKey = [](const String&, const String&) {};
+  platform.RegisterServer = [](const String&) {};
+  platform.RunProgram = [](const String&) {};
+  return platform;
+}
+
+}  // namespace setup

@@ -1,0 +1,227 @@
+#include "core/setup_rollback.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "dux/file_stream.h"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder whose "dest/" plays the program folder; removed at the end.
+class Scratch {
+ public:
+  Scratch() : root_(fs::temp_directory_path() / ("vorn_rollback_" + std::to_string(std::random_device{}()))) {
+    fs::create_directories(root_);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root_, ignored);
+  }
+  String Dest() const { return dux::FromUtf8((root_ / "dest").string()) + u"/"; }
+  String Path(const std::string& relative) const { return Dest() + dux::FromUtf8(relative); }
+  void Write(const std::string& relative, const std::string& text) const {
+    fs::create_directories((root_ / "dest" / relative).parent_path());
+    std::ofstream(root_ / "dest" / relative, std::ios::binary) << text;
+  }
+  // Every file below dest/ with its bytes, the record left out.
+  std::map<std::string, std::string> Tree() const {
+    std::map<std::string, std::string> tree;
+    if (!fs::exists(root_ / "dest")) return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "dest")) {
+      const std::string relative = fs::relative(entry.path(), root_ / "dest").generic_string();
+      if (relative.rfind("!Backup", 0) == 0) continue;  // the record, and the folder made for it
+      std::ostringstream bytes;
+      if (entry.is_regular_file()) bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+      tree[relative + (entry.is_directory() ? "/" : "")] = bytes.str();
+    }
+    return tree;
+  }
+  bool DestExists() const { return fs::exists(root_ / "dest"); }
+  fs::path Journal() const { return root_ / "dest" / "!Backup" / "~Rollback" / "journal.txt"; }
+
+ private:
+  fs::path root_;
+};
+
+// What a run does to an installed copy: replaces files, deletes some, adds new ones in a new folder, changes
+// the settings in place and renames a profile file.
+void RunAnUpdate(TSetupRollback& record, const Scratch& s) {
+  record.MoveAside(s.Path("old.dll"));
+  record.BeforeWrite(s.Path("VORN.exe"));
+  s.Write("VORN.exe", "new program");
+  record.BeforeWrite(s.Path("VORN.exe"));  // a second entry of one target: the run's own file stays noted
+  s.Write("VORN.exe", "newer program");
+  record.BeforeCreateFolder(s.Path("Skins/New/"));
+  record.BeforeWrite(s.Path("Skins/New/skin.ini"));
+  s.Write("Skins/New/skin.ini", "new skin");
+  record.BeforeChange(s.Path("VORN.ini"));
+  s.Write("VORN.ini", "[System]\nVersion=2\n");
+  record.BeforeRename(s.Path("Profile/VORN3.ini"), s.Path("Profile/VORN.ini"));
+  fs::rename(dux::ToUtf8(s.Path("Profile/VORN3.ini")), dux::ToUtf8(s.Path("Profile/VORN.ini")));
+}
+
+void InstallOldCopy(const Scratch& s) {
+  s.Write("VORN.exe", "old program");
+  s.Write("old.dll", "old library");
+  s.Write("VORN.ini", "[System]\nVersion=1\n");
+  s.Write("Profile/VORN3.ini", "old profile");
+  s.Write("Skins/Default/skin.ini", "old skin");
+}
+
+TEST(Rollback, UndoPutsEveryOldFileBackAndTakesEveryNewOneAway) {
+  Scratch s;
+  InstallOldCopy(s);
+  const auto before = s.Tree();
+  auto record = TSetupRollback::Begin(s.Dest());
+  RunAnUpdate(*record, s);
+  ASSERT_NE(s.Tree(), before);
+  const TRollbackResult result = record->Undo();
+  EXPECT_TRUE(result.Changed);
+  EXPECT_TRUE(result.Problems.empty());
+  EXPECT_EQ(s.Tree(), before);  // byte for byte, and no new folder
+  EXPECT_FALSE(fs::exists(s.Journal().parent_path().parent_path()));  // "!Backup/" was made for the record
+}
+
+TEST(Rollback, AFreshInstallationUndoneLeavesNoFolder) {
+  Scratch s;
+  auto record = TSetupRollback::Begin(s.Dest());
+  record->BeforeCreateFolder(s.Path("System/Codecs/"));
+  record->BeforeWrite(s.Path("System/Codecs/a.dll"));
+  s.Write("System/Codecs/a.dll", "new");
+  record->Undo();
+  EXPECT_FALSE(s.DestExists());
+}
+
+TEST(Rollback, SuccessRemovesTheRecordAndKeepsTheNewFiles) {
+  Scratch s;
+  InstallOldCopy(s);
+  auto record = TSetupRollback::Begin(s.Dest());
+  RunAnUpdate(*record, s);
+  const auto after = s.Tree();
+  record->Commit();
+  EXPECT_EQ(s.Tree(), after);
+  EXPECT_FALSE(TSetupRollback::Exists(s.Dest()));
+  EXPECT_FALSE(fs::exists(s.Journal().parent_path().parent_path()));  // "!Backup/" was the record's alone
+}
+
+// A run killed at any point: the next start undoes what the journal holds, also when the kill tore its last
+// line, came while a file was moved, or came while an earlier recovery was undoing.
+TEST(Rollback, RecoveryAfterAKill) {
+  const struct {
+    const char* what;
+    std::string tail;  // appended to the journal before recovery
+    bool halfUndone;   // an earlier recovery was killed half-way
+  } cases[] = {
+      {"clean end", "", false},
+      {"torn last line", "M\t7\t/nowhere/file", false},
+      {"noted but never moved", "M\t8\t/nowhere/never-moved\n", false},
+      {"killed while undoing", "", true},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    InstallOldCopy(s);
+    const auto before = s.Tree();
+    {
+      auto record = TSetupRollback::Begin(s.Dest());
+      RunAnUpdate(*record, s);
+    }  // dropped without Commit or Undo, as a killed process leaves it
+    std::ofstream(s.Journal(), std::ios::binary | std::ios::app) << c.tail;
+    if (c.halfUndone) {
+      // The last change (the rename) was undone and noted as such.
+      std::ofstream journal(s.Journal(), std::ios::binary | std::ios::app);
+      fs::rename(dux::ToUtf8(s.Path("Profile/VORN.ini")), dux::ToUtf8(s.Path("Profile/VORN3.ini")));
+      journal << "U\t" << ParseRollbackJournal([&] {
+        std::ostringstream bytes;
+        bytes << std::ifstream(s.Journal(), std::ios::binary).rdbuf();
+        return bytes.str();
+      }()).size() - 1
+              << "\n";
+    }
+    ASSERT_TRUE(TSetupRollback::Exists(s.Dest())) << c.what;
+    const TRollbackResult result = TSetupRollback::Recover(s.Dest());
+    EXPECT_TRUE(result.Problems.empty()) << c.what;
+    EXPECT_EQ(s.Tree(), before) << c.what;
+    EXPECT_FALSE(TSetupRollback::Exists(s.Dest())) << c.what;
+  }
+}
+
+TEST(Rollback, ARecordOfASuccessfulRunIsOnlyRemoved) {
+  Scratch s;
+  InstallOldCopy(s);
+  {
+    auto record = TSetupRollback::Begin(s.Dest());
+    RunAnUpdate(*record, s);
+  }
+  std::ofstream(s.Journal(), std::ios::binary | std::ios::app) << "S\n";  // killed while the record went
+  const auto after = s.Tree();
+  EXPECT_FALSE(TSetupRollback::Recover(s.Dest()).Changed);
+  EXPECT_EQ(s.Tree(), after);
+  EXPECT_FALSE(TSetupRollback::Exists(s.Dest()));
+}
+
+TEST(Rollback, WhatCannotBePutBackIsNamedAndKeptForTheNextStart) {
+  Scratch s;
+  InstallOldCopy(s);
+  const auto before = s.Tree();
+  bool held = true;  // another program holds VORN.exe while the first undo runs
+  TRollbackPlatform platform = MachineRollbackPlatform();
+  const auto move = platform.MoveFile;
+  const String program = s.Path("VORN.exe");
+  platform.MoveFile = [&](const String& from, const String& to) { return !(held && to == program) && move(from, to); };
+  auto record = TSetupRollback::Begin(s.Dest(), platform);
+  RunAnUpdate(*record, s);
+  const TRollbackResult first = record->Undo();
+  ASSERT_EQ(first.Problems.size(), 1u);
+  EXPECT_NE(first.Problems[0].find(program), String::npos);
+  EXPECT_TRUE(TSetupRollback::Exists(s.Dest()));  // the old program stays in the record
+  held = false;
+  EXPECT_TRUE(TSetupRollback::Recover(s.Dest(), platform).Problems.empty());
+  EXPECT_EQ(s.Tree(), before);
+}
+
+TEST(Rollback, RegistryAndProgramsAreUndoneInReverseOrder) {
+  Scratch s;
+  std::vector<std::string> calls;
+  TRollbackPlatform platform = MachineRollbackPlatform();
+  platform.SaveKey = [](const String& key) { return key == u"Uninstall\\VORN" ? String(u"+old") : String(u"-"); };
+  platform.RestoreKey = [&](const String& key, const String& state) {
+    calls.push_back("key " + dux::ToUtf8(key) + " " + dux::ToUtf8(state));
+  };
+  platform.RegisterServer = [&](const String& library) { calls.push_back("register " + dux::ToUtf8(library)); };
+  platform.RunProgram = [&](const String& command) { calls.push_back("run " + dux::ToUtf8(command)); };
+  s.Write("System/menu.dll", "menu");
+  auto record = TSetupRollback::Begin(s.Dest(), platform);
+  record->BeforeUnregisterServer(s.Path("System/menu.dll"));
+  record->MoveAside(s.Path("System/menu.dll"));
+  record->BeforeKeyChange(u"Uninstall\\VORN");
+  record->BeforeKeyChange(u"Uninstall\\VORN");  // the state before the run's first change counts
+  record->BeforeKeyChange(u"Uninstall\\VORN3");
+  record->UndoWith(u"Elevator.exe /REG=U");
+  EXPECT_TRUE(record->Undo().Problems.empty());
+  EXPECT_EQ(calls, (std::vector<std::string>{"run Elevator.exe /REG=U", "key Uninstall\\VORN3 -", "key Uninstall\\VORN +old",
+                                             "register " + dux::ToUtf8(s.Path("System/menu.dll"))}));
+  EXPECT_EQ(s.Tree().count("System/menu.dll"), 1u);
+}
+
+TEST(Rollback, JournalLines) {
+  const std::string bytes = RollbackJournalLine(u'M', {u"3", u"C:\\VORN\\Skins\\Ä.ini"}) + RollbackJournalLine(u'S', {}) +
+                            "N\tC:\\VORN\\torn";
+  const std::vector<TRollbackLine> lines = ParseRollbackJournal(bytes);
+  ASSERT_EQ(lines.size(), 2u);  // the torn last line is left out
+  EXPECT_EQ(lines[0].Kind, u'M');
+  EXPECT_EQ(lines[0].Fields, (std::vector<String>{u"3", u"C:\\VORN\\Skins\\Ä.ini"}));
+  EXPECT_EQ(lines[1].Kind, u'S');
+  EXPECT_TRUE(lines[1].Fields.empty());
+}
+
+}  // namespace
+}  // namespace setup
