@@ -73,6 +73,18 @@ void RefuseDestination(TSetup& setup, const String& arguments) {
   throw EInstallerDestinationError(dux::Format(text, {given.empty() ? setup.DestPath() : given}));
 }
 
+// A run killed in the destination (a power cut) left its rollback record: it is undone before anything
+// else, and the user is told; a silent run says so where its failures go, without a box that waits.
+void FinishInterruptedRun(TSetup& setup, const TStartupSeams& seams) {
+  const String report = setup.RecoverInterruptedRun();
+  if (report.empty()) return;
+  if (setup.HasOption(soSilent)) {
+    if (seams.ReportSilentFailure) seams.ReportSilentFailure(report);
+  } else {
+    seams.ShowMessage(report, kSetupCaption, kBoxInformation, 0);
+  }
+}
+
 // The silent run: the worker runs while the main thread serves its notifications.
 int RunSilently(TSetup& setup, int& failureCode) {
   failureCode = kExitFailed;
@@ -98,6 +110,7 @@ int RunSteps(const String& arguments, const TStartupSeams& seams, std::unique_pt
   if (setup->Mode() == kSetupModeUninstall && !SettleUninstaller(*setup, arguments, seams, exitCode)) return exitCode;
   setup->Resources().InitializeLanguages();
   RefuseDestination(*setup, arguments);
+  FinishInterruptedRun(*setup, seams);
   if (setup->HasOption(soSilent)) return RunSilently(*setup, failureCode);
   return seams.RunWizard(*setup);
 }

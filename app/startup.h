@@ -20,7 +20,8 @@ using dux::String;
 using dux::StringView;
 
 // Windows message-box styles the sequence uses (winuser.h values).
-inline constexpr uint32_t kBoxError = 0x10;  // MB_ICONERROR | MB_OK
+inline constexpr uint32_t kBoxError = 0x10;        // MB_ICONERROR | MB_OK
+inline constexpr uint32_t kBoxInformation = 0x40;  // MB_ICONINFORMATION | MB_OK
 
 // The caption of every box the start-up shows.
 inline constexpr char16_t kSetupCaption[] = u"Setup";

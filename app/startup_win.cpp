@@ -64,6 +64,7 @@ std::unique_ptr<TSetup> CreateSystemSession(const String& arguments) {
     return CreateSetupResources(session);
   };
   parts.Spawn = [](const String& commandLine) { TSetupSpawnService::Spawn(commandLine); };
+  parts.KeepsRollback = true;
   // The wizard's links (the finish page's home page, the licence's addresses) open as the desktop user:
   // a browser started by this elevated process would run with administrator rights.
   dux::win::SetLinkOpener([](const String& url) { TSetupSpawnService::Spawn(url); });

@@ -7,6 +7,7 @@
 #include "core/setup_extract_helper.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
+#include "core/setup_rollback.h"
 #include "core/setup_script.h"
 #include "core/setup_thread.h"
 #include "dux/case_map.h"
@@ -38,7 +39,9 @@ TSetup& SetupInstance() {
 bool HasSetupInstance() { return g_setupInstance.load() != nullptr; }
 
 TSetup::TSetup(dux::StringView arguments, TSetupParts parts)
-    : spawn_(std::move(parts.Spawn)), system_(WithMachineDefaults(std::move(parts.System))) {
+    : spawn_(std::move(parts.Spawn)),
+      system_(WithMachineDefaults(std::move(parts.System))),
+      keepsRollback_(parts.KeepsRollback) {
   g_setupInstance = this;
   try {
     settings_ = std::make_unique<dux::TDUXIniFile>();
@@ -162,6 +165,10 @@ void TSetup::SetDestPath(dux::StringView path) {
   if (!normal.empty() && normal.back() != u'\\') normal += u'\\';
   destPath_ = std::move(normal);
   if (destProblem_.empty()) destProblem_ = DestinationProblem(destPath_, folders);
+  ReadInstalled();
+}
+
+void TSetup::ReadInstalled() {
   productInfo_->LoadInstalled();
   if (productInfo_->CanUpdateInstalled()) {
     options_ |= SetupOptionBit(soUpdate);
@@ -170,6 +177,15 @@ void TSetup::SetDestPath(dux::StringView path) {
   }
   if (HasOption(soUpdate) && productInfo_->IsInstalledPortable()) options_ |= SetupOptionBit(soPortable);
   ValidateOptions();
+}
+
+dux::String TSetup::RecoverInterruptedRun() {
+  if (!keepsRollback_ || !TSetupRollback::Exists(destPath_)) return dux::String();
+  const TRollbackResult result = TSetupRollback::Recover(destPath_);
+  // What the folder holds now decides between an update and a fresh installation.
+  ReadInstalled();
+  return RollbackReport([this](dux::StringView key) { return resources_->GetText(u"Common", key); }, result,
+                        destPath_, u"R4");
 }
 
 bool TSetup::ValidateOptions() {

@@ -51,6 +51,9 @@ struct TSetupParts {
   std::function<void(const dux::String& commandLine)> Spawn;
   // The machine's users and questions; members left empty are the machine's own.
   TSetupSystem System;
+  // An installation keeps a rollback record in its destination (the program; tests of the session's
+  // other work keep none).
+  bool KeepsRollback = false;
 };
 
 class TSetup final : public ISetupSession {
@@ -87,6 +90,12 @@ class TSetup final : public ISetupSession {
   void Synchronize(const std::function<void()>& call) override;
   void AddError(dux::StringView text) override;
   const TSetupSystem& System() const override { return system_; }
+  bool KeepsRollback() const override { return keepsRollback_; }
+  TSetupRollback* Rollback() override { return rollback_.load(); }
+  void SetRollback(TSetupRollback* rollback) override { rollback_ = rollback; }
+  // Undoes the record that a run killed in the destination left behind and reads the folder again. Empty
+  // when there was none, else the text that says so (and what could not be undone).
+  dux::String RecoverInterruptedRun();
 
   bool HasErrors() const;
 
@@ -119,6 +128,8 @@ class TSetup final : public ISetupSession {
 
  private:
   void ParseArguments(dux::StringView arguments);
+  // Looks for an installed copy in the destination and sets soUpdate and soPortable by what it finds.
+  void ReadInstalled();
   // The hidden window, on the main thread; natively none.
   static std::unique_ptr<TSessionWindow, TSessionWindowDeleter> CreateWindowFor(TSetup& setup);
   // Full path for ".\", long form for "~" (Windows only; natively the path stays as it is).
@@ -140,6 +151,8 @@ class TSetup final : public ISetupSession {
   uint8_t mode_ = kSetupModeInstall;
   TSetupOptions options_ = 0;
   std::atomic<uint8_t> state_{kSetupStateIdle};
+  std::atomic<TSetupRollback*> rollback_{nullptr};
+  bool keepsRollback_ = false;
 };
 
 // A listener's registration for as long as this object lives. Held by the listener as a member, so that

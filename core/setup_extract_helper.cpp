@@ -6,6 +6,7 @@
 #include "core/setup_errors.h"
 #include "core/setup_process.h"
 #include "core/setup_resources_interface.h"
+#include "core/setup_rollback.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
@@ -68,6 +69,7 @@ String TSetupExtractHelper::ExtractFile(const TSetupScriptFile& entry) {
     ForceDir(dux::FolderPart(target));
     const std::unique_ptr<dux::TDUXStream> source = resources.GetStream(entry.GetValue());
     std::unique_ptr<dux::TDUXBufferedStream> stream;
+    if (TSetupRollback* rollback = session_.Rollback()) rollback->BeforeWrite(target);
     if (CreateTargetStream(target, *source, stream)) {
       source->SetPosition(0);
       CopyToTarget(*source, *stream);
@@ -79,7 +81,9 @@ String TSetupExtractHelper::ExtractFile(const TSetupScriptFile& entry) {
 }
 
 void TSetupExtractHelper::ForceDir(const String& folder) {
-  if (folder.empty() || dux::ForceDirectories(folder)) return;
+  if (folder.empty()) return;
+  if (TSetupRollback* rollback = session_.Rollback()) rollback->BeforeCreateFolder(folder);
+  if (dux::ForceDirectories(folder)) return;
   throw EInstallerInstallError(FormatText(u"E3", {folder}));
 }
 

@@ -18,6 +18,7 @@ struct TSetupSystem;
 class ISetupResources;
 class TSetupExtractHelper;
 class TSetupProductInfo;
+class TSetupRollback;
 
 // Ordinals of the option set; ordinal n is the bit 1 << n of Options().
 enum TSetupOption : int {
@@ -56,6 +57,11 @@ class ISetupSession {
   virtual void AddError(dux::StringView text) = 0;
   // The machine's users and questions, or a test's (every member set).
   virtual const TSetupSystem& System() const = 0;
+  // The record that undoes the running installation when it fails (the worker keeps it while it runs);
+  // null when none is kept: an uninstallation, a session of a test that keeps none.
+  virtual bool KeepsRollback() const { return false; }
+  virtual TSetupRollback* Rollback() { return nullptr; }
+  virtual void SetRollback(TSetupRollback* rollback) { (void)rollback; }
 
  protected:
   ~ISetupSession() = default;

@@ -11,6 +11,7 @@
 #include "core/setup_notify.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
+#include "core/setup_rollback.h"
 #include "dux/exception.h"
 #include "dux/stack_trace.h"
 
@@ -94,6 +95,7 @@ void TSetupThread::PopulateActions() {
 
 void TSetupThread::Execute() {
   int32_t index = -1;
+  bool failed = true;
   try {
     PopulateActions();
     for (index = 0; index < actions_.Count(); ++index) actions_.Items(index).Check();
@@ -104,9 +106,11 @@ void TSetupThread::Execute() {
         session_.Resources().WaitForProductPackage();
         // A cancel that came during the wait: the action has not started, so it never runs.
         if (Terminated()) break;
+        BeginRollback();
       }
       actions_.Items(index).Run();
     }
+    failed = false;
   } catch (...) {
     try {
       const TSetupErrorInfo error = DescribeCurrentException();
@@ -119,7 +123,34 @@ void TSetupThread::Execute() {
   }
   // A finished action is not cancelled any more.
   SetCurrentAction(nullptr);
+  EndRollback(failed || Terminated());
   session_.SendNotify(kNotifyFinished, Terminated() ? 1 : 0);
+}
+
+void TSetupThread::BeginRollback() {
+  // An uninstallation is finished by running it again, not undone.
+  if (rollback_ || !session_.KeepsRollback() || session_.Mode() != kSetupModeInstall || session_.DestPath().empty()) return;
+  rollback_ = TSetupRollback::Begin(session_.DestPath());
+  session_.SetRollback(rollback_.get());
+}
+
+void TSetupThread::EndRollback(bool undo) {
+  if (!rollback_) return;
+  session_.SetRollback(nullptr);
+  try {
+    if (!undo) {
+      rollback_->Commit();
+    } else {
+      const auto text = [this](dux::StringView key) { return session_.Resources().GetText(u"Common", key); };
+      session_.SendNotifyText(kNotifyStatusText, text(u"R3"));
+      const TRollbackResult result = rollback_->Undo();
+      if (result.Changed) session_.AddError(RollbackReport(text, result, session_.DestPath(), u"R1"));
+    }
+  } catch (...) {
+    // The record stays for the next start to finish.
+    session_.AddError(DescribeCurrentException().Message);
+  }
+  rollback_.reset();
 }
 
 void TSetupThread::SetCurrentAction(TSetupAction* action) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <mutex>
 
 #include "core/setup_action.h"
@@ -11,6 +12,8 @@
 #include "dux/thread.h"
 
 namespace setup {
+
+class TSetupRollback;
 
 class TSetupThread : public dux::TDUXThread {
  public:
@@ -30,9 +33,14 @@ class TSetupThread : public dux::TDUXThread {
  private:
   void SetCurrentAction(TSetupAction* action);
   void ActionProgress();
+  // Starts the installation's rollback record before its first change; an uninstallation keeps none.
+  void BeginRollback();
+  // Removes the record after success, or undoes the run with it (the error list says so).
+  void EndRollback(bool undo);
 
   ISetupSession& session_;
   TSetupActionList actions_;
+  std::unique_ptr<TSetupRollback> rollback_;
   TSetupAction* current_ = nullptr;  // not owned; guarded by lock_ against Terminate
   std::mutex lock_;
 };

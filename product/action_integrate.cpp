@@ -1,5 +1,6 @@
 #include "product/action_integrate.h"
 
+#include "core/setup_rollback.h"
 #include "core/setup_session.h"
 #include "core/setup_summary_builder.h"
 #include "core/setup_system.h"
@@ -39,7 +40,11 @@ String TSetupActionIntegrate::CommandLine() const {
 void TSetupActionIntegrate::Execute() {
   if (!dux::FileExists(Session().DestPath() + u"Elevator.exe")) return;
   const String commandLine = CommandLine();
-  if (!commandLine.empty()) RunRegistrationProgram(commandLine);
+  if (commandLine.empty()) return;
+  // Noted first: a registration cut short is taken away as well.
+  if (TSetupRollback* rollback = Rollback())
+    rollback->UndoWith(TSetupUpdateTaskRemoveFromRegistry::ElevatorCommandLine(Session().DestPath()));
+  RunRegistrationProgram(commandLine);
 }
 
 void TSetupActionIntegrate::BuildSummary(TSetupSummaryBuilder& builder) {

@@ -9,6 +9,7 @@
 #include "core/setup_file_list.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
+#include "core/setup_rollback.h"
 #include "core/setup_room.h"
 #include "core/setup_script.h"
 #include "core/setup_summary_builder.h"
@@ -283,7 +284,14 @@ void TSetupActionPrepare::RunTasks(dux::TDUXStringList& deletion) {
 
 void TSetupActionPrepare::DeleteListed(dux::TDUXStringList& deletion) {
   Log(GetCommonText(u"A3"));
+  TSetupRollback* rollback = Rollback();
   for (int32_t i = 0; i < deletion.Count(); ++i) {
+    // With a record the old file is moved aside, to come back if the installation fails; a file that
+    // cannot be moved (held) stays where it is, as one that cannot be deleted does.
+    if (rollback) {
+      rollback->MoveAside(deletion.Strings(i));
+      continue;
+    }
     try {
       DeleteFileOrScheduleDeletion(deletion.Strings(i));
     } catch (const dux::Exception&) {

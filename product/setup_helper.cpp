@@ -1,6 +1,7 @@
 #include "product/setup_helper.h"
 
 #include "core/setup_errors.h"
+#include "core/setup_rollback.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
@@ -11,7 +12,8 @@ namespace {
 
 // `stop` is the target's own folder: when the target lies inside the source, the copy must not walk
 // into what it has just written.
-bool CopyTree(const String& source, const String& target, const String& stop) {
+bool CopyTree(const String& source, const String& target, const String& stop, TSetupRollback* rollback) {
+  if (rollback) rollback->BeforeCreateFolder(target);
   if (!dux::ForceDirectories(target)) return false;
   for (const dux::TFolderItem& item : dux::ReadFolderItems(source)) {
     if (item.System || item.Link) continue;
@@ -20,9 +22,10 @@ bool CopyTree(const String& source, const String& target, const String& stop) {
     if (item.Folder) {
       const String from_folder = dux::IncludeTrailingDelimiter(from);
       if (dux::SameText(from_folder, stop)) continue;
-      if (!CopyTree(from_folder, dux::IncludeTrailingDelimiter(to), stop)) return false;
-    } else if (!dux::CopyFileReplacing(from, to)) {
-      return false;
+      if (!CopyTree(from_folder, dux::IncludeTrailingDelimiter(to), stop, rollback)) return false;
+    } else {
+      if (rollback) rollback->BeforeWrite(to);
+      if (!dux::CopyFileReplacing(from, to)) return false;
     }
   }
   return true;
@@ -38,11 +41,12 @@ int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
   return int32_t((product < 0) != (denominator < 0) ? -magnitude : magnitude);
 }
 
-void TSetupHelper::CopyFolder(const String& source, const String& target, bool deleteSource) {
+void TSetupHelper::CopyFolder(const String& source, const String& target, bool deleteSource,
+                             TSetupRollback* rollback) {
   if (dux::SameText(source, target)) return;
   const String from = dux::IncludeTrailingDelimiter(source);
   const String to = dux::IncludeTrailingDelimiter(target);
-  if (!CopyTree(from, to, to)) {
+  if (!CopyTree(from, to, to, rollback)) {
     throw EInstallerInstallError(dux::Format(u"Cannot copy \"%s\" to \"%s\"", {source, target}));
   }
   if (deleteSource) RemoveFolder(source, false);

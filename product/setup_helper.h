@@ -5,6 +5,10 @@
 #include "dux/string_list.h"
 #include "dux/text.h"
 
+namespace setup {
+class TSetupRollback;
+}
+
 namespace setup::vorn {
 
 using dux::String;
@@ -18,7 +22,9 @@ class TSetupHelper {
   // exist there. Nothing when both name the same folder (ignoring case). The first failure raises
   // EInstallerInstallError "Cannot copy "<source>" to "<target>""; with `deleteSource` the source folder
   // is removed with everything in it afterwards. Links are not followed, system entries are left out.
-  static void CopyFolder(const String& source, const String& target, bool deleteSource);
+  // With a record, the folders it creates and the files it writes or replaces are noted first.
+  static void CopyFolder(const String& source, const String& target, bool deleteSource,
+                         TSetupRollback* rollback = nullptr);
 
   // Removes from `list` every line that begins with `prefix` (ignoring case), last line first.
   static void ExcludePaths(dux::TDUXStringList& list, StringView prefix);

@@ -4,6 +4,7 @@
 
 #include "core/setup_file_helpers.h"
 #include "core/setup_product_info.h"
+#include "core/setup_rollback.h"
 #include "core/setup_session.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
@@ -17,10 +18,11 @@ namespace {
 
 // Moves folder + from to folder + to when the first exists; a failure (the target exists, the file is in
 // use) raises the system's error naming both.
-void Rename(const String& folder, StringView from, StringView to) {
+void Rename(const String& folder, StringView from, StringView to, TSetupRollback* rollback) {
   const String source = folder + String(from);
   if (!dux::FileExists(source)) return;
   const String target = folder + String(to);
+  if (rollback) rollback->BeforeRename(source, target);
   if (!RenameFile(source, target))
     RaiseLastSystemError(dux::Format(u"Cannot rename \"%s\" to \"%s\"", {source, target}));
 }
@@ -40,20 +42,21 @@ void AddFilesBelow(dux::TDUXStringList& list, const String& folder) {
 }  // namespace
 
 void TSetupUpdateTaskUpdateConfigs::Migrate(const TSetupProfileInfo& profile, const String& destPath,
-                                            int32_t installedVersion, dux::TDUXStringList& list) {
+                                            int32_t installedVersion, dux::TDUXStringList& list,
+                                            TSetupRollback* rollback) {
   const String& newPath = profile.NewPath;
   // The old folder stays for the preparation to back up and delete.
-  TSetupHelper::CopyFolder(profile.OldPath, newPath, false);
+  TSetupHelper::CopyFolder(profile.OldPath, newPath, false, rollback);
   TSetupHelper::ExcludePaths(list, newPath);
 
   if (installedVersion < kGeneration4Version) {
-    Rename(destPath, u"VORN3.ini", u"VORN.ini");
+    Rename(destPath, u"VORN3.ini", u"VORN.ini", rollback);
     const std::pair<const char16_t*, const char16_t*> renames[] = {
         {u"VORN3-cat.db", u"VORN-cat.db"}, {u"vorn3_menu.ini", u"VORN-ContextMenu.ini"},
         {u"VORN3.ini", u"VORN.ini"},       {u"VORN3ac.ini", u"VORNac.ini"},
         {u"VORN3ate.ini", u"VORNate.ini"},
     };
-    for (const auto& [from, to] : renames) Rename(newPath, from, to);
+    for (const auto& [from, to] : renames) Rename(newPath, from, to, rollback);
     for (const char16_t* name : {u"VORN3-SkinLayout.ini", u"VORN3.bak", u"VORN3ac.bak", u"VORN3ate.bak"})
       AddIfExists(list, newPath + name);
   }
@@ -65,7 +68,7 @@ void TSetupUpdateTaskUpdateConfigs::Migrate(const TSetupProfileInfo& profile, co
     // The album-art caches are rebuilt by the program: nothing of this step may stop the update.
     try {
       AddIfExists(list, newPath + u"AlbumArtCache.db");
-      Rename(newPath, u"AlbumArtsForURLs.db", u"AlbumArts.Custom.db");
+      Rename(newPath, u"AlbumArtsForURLs.db", u"AlbumArts.Custom.db", rollback);
     } catch (const dux::Exception&) {
     }
   }
@@ -78,7 +81,7 @@ void TSetupUpdateTaskUpdateConfigs::Migrate(const TSetupProfileInfo& profile, co
 
 void TSetupUpdateTaskUpdateConfigs::Execute(dux::TDUXStringList* list) {
   dux::TDUXStringList unused;
-  Migrate(Profile, Session().DestPath(), ProductInfo().GetInstalledVersion(), list ? *list : unused);
+  Migrate(Profile, Session().DestPath(), ProductInfo().GetInstalledVersion(), list ? *list : unused, Rollback());
 }
 
 }  // namespace setup::vorn
