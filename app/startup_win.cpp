@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "core/setup.h"
 #include "core/setup_process.h"
 #include "core/setup_product_info.h"
@@ -64,7 +66,8 @@ std::unique_ptr<TSetup> CreateSystemSession(const String& arguments) {
     return CreateSetupResources(session);
   };
   parts.Spawn = [](const String& commandLine) { TSetupSpawnService::Spawn(commandLine); };
-  parts.KeepsRollback = true;
+  // Only the benchmark of the record's cost (bench/rollback.sh) runs without it.
+  parts.KeepsRollback = _wgetenv(L"VORN_BENCH_NO_ROLLBACK") == nullptr;
   // The wizard's links (the finish page's home page, the licence's addresses) open as the desktop user:
   // a browser started by this elevated process would run with administrator rights.
   dux::win::SetLinkOpener([](const String& url) { TSetupSpawnService::Spawn(url); });

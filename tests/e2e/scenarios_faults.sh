@@ -121,7 +121,8 @@ scenario_DiskFullDuringExtraction() {
   settle
   [ "$(cat "$SMALL_DRIVE/Music/song.vrn")" = "my song" ] && [ "$(md5sum <"$FILLER")" = "$filled" ] ||
     fail "the user's files on the drive changed"
-  [ ! -e "$dest/Uninstall.dat" ] || fail "a failed installation left an uninstaller behind"
+  # The fresh installation undid itself: not even its folder is left.
+  [ ! -e "$dest" ] || fail "a failed fresh installation left its folder: $(ls -R "$dest")"
 
   rm "$FILLER"
   install_silently '/AUTO=E:\VORN' /SILENT
