@@ -155,20 +155,22 @@ bool TSetupRollback::MoveAsideLocked(const String& path) {
 
 bool TSetupRollback::MoveAside(const String& path) {
   std::lock_guard guard(lock_);
+  if (!dux::FileExists(path)) return true;
+  // Only a file really moved is the run's from now on: one left in place (held) is tried again when the
+  // run writes it, and a missing one is noted as new then.
   const bool moved = MoveAsideLocked(path);
-  noted_.insert(dux::UpperCase(path));
+  if (moved) noted_.insert(dux::UpperCase(path));
   return moved;
 }
 
 void TSetupRollback::BeforeWrite(const String& path) {
   std::lock_guard guard(lock_);
-  if (Noted(path)) return;
-  if (dux::FileExists(path)) {
-    MoveAsideLocked(path);
-    // Could not be moved (held by another program): the write will fail on it or leave it; either way it
-    // is not the run's to remove.
-    if (dux::FileExists(path)) return;
-  }
+  const String key = dux::UpperCase(path);
+  if (noted_.count(key)) return;
+  // An old file that cannot be moved (held by another program) stays: the write will fail on it or leave
+  // it, and either way it is not the run's to remove.
+  if (dux::FileExists(path) && (!MoveAsideLocked(path) || dux::FileExists(path))) return;
+  noted_.insert(key);
   Append(RollbackJournalLine(u'N', {path}));
 }
 

@@ -94,6 +94,7 @@ TEST(Rollback, UndoPutsEveryOldFileBackAndTakesEveryNewOneAway) {
 TEST(Rollback, AFreshInstallationUndoneLeavesNoFolder) {
   Scratch s;
   auto record = TSetupRollback::Begin(s.Dest());
+  record->MoveAside(s.Path("System/Codecs/a.dll"));  // the preparation clears every target first
   record->BeforeCreateFolder(s.Path("System/Codecs/"));
   record->BeforeWrite(s.Path("System/Codecs/a.dll"));
   s.Write("System/Codecs/a.dll", "new");
