@@ -184,6 +184,7 @@ TEST(Rollback, WhatCannotBePutBackIsNamedAndKeptForTheNextStart) {
   ASSERT_EQ(first.Problems.size(), 1u);
   EXPECT_NE(first.Problems[0].find(program), String::npos);
   EXPECT_TRUE(TSetupRollback::Exists(s.Dest()));  // the old program stays in the record
+  record.reset();  // the run ends; the next start finds the record
   held = false;
   EXPECT_TRUE(TSetupRollback::Recover(s.Dest(), platform).Problems.empty());
   EXPECT_EQ(s.Tree(), before);

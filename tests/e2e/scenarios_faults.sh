@@ -176,11 +176,14 @@ scenario_KilledInstallerRepairs() {
   hold "$held"
   touch -d '-2 seconds' "$marker"
   start_setup "$SETUP_EXE" /AUTO /SILENT /NOBACKUP
-  local waited=0 pid=""
-  until [ "$kDefaultFolder/VORN.exe" -nt "$marker" ]; do
+  local waited=0 pid="" journal="$kDefaultFolder/!Backup/~Rollback/journal.txt"
+  # The extraction fails on the held file at once and undoes what it wrote: the kill lands while it writes,
+  # while it undoes, or while its box is up, whichever is seen first.
+  until [ "$kDefaultFolder/VORN.exe" -nt "$marker" ] || grep -qa '^N' "$journal" 2>/dev/null ||
+    drive wait-window --class '#32770' --title Setup --timeout 1 >/dev/null 2>&1; do
     sleep 0.05
     waited=$((waited + 1))
-    [ $waited -lt 400 ] || fail "the update never reached the extraction"
+    [ $waited -lt 200 ] || fail "the update never reached the extraction"
   done
   sleep 0.5  # well inside the ten seconds it waits for the held file
   pid=$(wine_process_of "$(win_path "$SETUP_EXE")") || fail "no process of Setup.exe"
