@@ -218,20 +218,33 @@ scenario_HeldFileStopsTheBackup() {
   echo "ok: a held file stopped the backup (exit code 4, named in the box), nothing deleted; the rerun succeeded"
 }
 
+# What a generation-3 update changes before its files: the program folder, both users' application data, the
+# old uninstall entry and the old shortcuts, each file with its checksum.
+generation3_state() {
+  local folder
+  for folder in "$kDefaultFolder" "$ME_APPDATA" "$ALICE_APPDATA" "$prefix/drive_c/users/$ME/Desktop"; do
+    echo "$folder:"
+    (cd "$folder" && find . -path './!Backup' -prune -o -print0 | sort -z | xargs -0 -r md5sum 2>&1 | sed 's/md5sum: //')
+  done
+  reg_values "$kOldUninstallKey" || echo "no old uninstall entry"
+}
+
 scenario_ProfileWithBothConfigurationsFails() {
   make_generation3
   put "$ME_APPDATA/VORN/VORN.ini" "[Player]"  # a 5.x profile beside the generation-3 one
+  local before after text
+  before=$(generation3_state)
   start_setup "$SETUP_EXE" /AUTO /SILENT
-  local text
   text=$(answer_setup_box)
   wait_exit
   settle
   expect_code "$EXIT_CODE" 4
-  expect_text "$text" "Cannot rename" "VORN\\VORN3.ini\" to" "VORN\\VORN.ini\""
-  # The program folder's VORN3.ini was already renamed to VORN.ini (a rerun reads it the same); nothing went.
-  expect_files "$kDefaultFolder" present VORN3.exe old.dll VORN.ini Plugins/AudioCD/cd.dll
-  expect_files "$ME_APPDATA/VORN3" present VORN3.ini Playlists/mine.vpl
-  echo "ok: a profile holding VORN3.ini and VORN.ini stopped the update before anything was deleted"
+  expect_text "$text" "Cannot rename" "VORN\\VORN3.ini\" to" "VORN\\VORN.ini\"" "Setup undid its changes"
+  # The migration ran half-way (integration removed, profiles copied, the program folder's VORN3.ini renamed)
+  # and was undone: everything as before, the old entry and shortcuts included.
+  after=$(generation3_state)
+  [ "$after" = "$before" ] || fail "the failed update is not undone:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
+  echo "ok: a profile holding VORN3.ini and VORN.ini stopped the update, which undid its migration"
 }
 
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
