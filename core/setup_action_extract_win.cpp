@@ -76,9 +76,10 @@ void WriteUninstallerProgram(const String& target) {
   WriteWholeFile(target, program, context);
 }
 
-void RegisterUninstallEntry(const TSetupProductInfo& product, const String& uninstaller) {
+void RegisterUninstallEntry(const TSetupProductInfo& product, const String& uninstaller,
+                            const std::vector<String>& installed) {
   TSetupAppRepo::Register(product.GetProductName(), uninstaller, product.GetProductVersionNo(), product.GetPublisher(),
-                          product.GetHomePage());
+                          product.GetHomePage(), TSetupAppRepo::EstimatedSizeKiB(installed));
 }
 
 }  // namespace setup

@@ -26,6 +26,29 @@ scenario_SilentInstallToChosenFolder() {
   echo "ok: /AUTO=\"C:\\Apps X\\VORN\" /SILENT installed there"
 }
 
+scenario_SilentInstallQuotedWhole() {
+  # Launchers that quote each argument (an argument list handed to Python's subprocess or .NET's
+  # ArgumentList, many deployment agents) quote a switch together with its value.
+  start_command "\"$(win_path "$SETUP_EXE")\" \"/AUTO=C:\\Apps X\\VORN\" /SILENT"
+  wait_exit
+  settle
+  expect_code "$EXIT_CODE" 0
+  check_installed "$prefix/drive_c/Apps X/VORN" 'C:\Apps X\VORN'
+  [ ! -e "$kDefaultFolder" ] || fail "something was put into C:\Program Files\VORN"
+  # A deployment tool removes it with the entry's quiet command line, which the uninstaller relaunches
+  # from its temporary copy with the folder in PATH.
+  local quiet
+  quiet=$(reg_values "$kUninstallKey" | sed -n 's/^QuietUninstallString=//p')
+  start_command "$quiet"
+  wait_exit
+  settle
+  expect_code "$EXIT_CODE" 0
+  check_no_uninstall_entry
+  [ ! -e "$prefix/drive_c/Apps X/VORN/VORN.exe" ] && [ ! -e "$prefix/drive_c/Apps X/VORN/Uninstall.exe" ] ||
+    fail "left in C:\Apps X\VORN: $(ls "$prefix/drive_c/Apps X/VORN")"
+  echo "ok: \"/AUTO=C:\\Apps X\\VORN\" /SILENT installed there; $quiet removed it"
+}
+
 scenario_SilentPortableInstall() {
   install_silently '/AUTO=C:\Portable\VORN' /PORTABLE /SILENT
   local dest="$prefix/drive_c/Portable/VORN"
