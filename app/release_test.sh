@@ -38,6 +38,17 @@ done
 sleep 1
 release setup2 product2 b.exe || fail "second release: $(cat err.txt)"
 cmp a.exe b.exe || fail "two releases of the same inputs differ"
+[ ! -s err.txt ] && [ "$(wc -l <out.txt)" -eq 1 ] || fail "a release that is not on a terminal printed more: $(cat out.txt err.txt)"
+
+# The packages packed one after the other are the bytes of both packed at once; on a terminal the share of the
+# input packed shows on it.
+"$vornpack" --key "$PACKAGE_KEY" release --threads 1 --stub "$stub" --setup setup --product product -o c.exe >out.txt ||
+  fail "release --threads 1"
+cmp a.exe c.exe || fail "packing one package after the other changed the bytes"
+script -qec "$(printf '%q ' "$vornpack" --key "$PACKAGE_KEY" release --stub "$stub" --setup setup --product product \
+  -o d.exe)" /dev/null </dev/null >tty.txt || fail "release on a terminal: $(cat tty.txt)"
+grep -qa 'Packing 100%' tty.txt || fail "no progress on a terminal: $(cat -v tty.txt)"
+cmp a.exe d.exe || fail "the release on a terminal differs"
 
 # The version resource carries the script's product name and version number.
 LC_ALL=C grep -q -aP '5\x00\.\x004\x000\x00\.\x000\x00\.\x005\x004\x000\x002\x00' a.exe || fail "no file version 5.40.0.5402"

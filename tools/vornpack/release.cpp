@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "dux/path.h"
 #include "dux/pe_resources.h"
 #include "package/package.h"
+#include "tools/vornpack/progress.h"
 #include "tools/vornpack/version_info.h"
 
 namespace vornpack {
@@ -60,15 +62,46 @@ Side FromFolder(const fs::path& folder) {
   return side;
 }
 
-void Pack(Side& side, const fs::path& folder, const Options& options) {
+void Pack(Side& side, const fs::path& folder, const Options& options, const setup::TPackageProgress& progress) {
   setup::TSetupPackageBuilder builder(options.key);
   for (const BuildInput& input : CollectFolder(folder)) {
     dux::TDUXFileStream file(input.file.u16string(), dux::FileMode::OpenRead, dux::FileShare::DenyWrite);
     builder.Add(file, input.name);
   }
   dux::TDUXMemoryStream out;
-  builder.Commit(out, options.level);
+  builder.Commit(out, options.level, progress);
   side.package = std::move(out.Bytes());
+}
+
+struct PackJob {
+  Side* side;
+  fs::path folder;
+};
+
+// Packs the folders, at once when `threads` allows: the encoder runs on one core, so the setup package
+// costs no time beside the product's. Progress is the share of all their input packed so far. The bytes
+// do not depend on the threads.
+void PackAll(const std::vector<PackJob>& jobs, const Options& options, int threads) {
+  std::vector<int64_t> totals;
+  for (const PackJob& job : jobs) {
+    int64_t total = 0;
+    for (const BuildInput& input : CollectFolder(job.folder)) total += int64_t(fs::file_size(input.file));
+    totals.push_back(total);
+  }
+  PartsProgress progress("Packing", totals);
+  const auto pack = [&](size_t i) {
+    Pack(*jobs[i].side, jobs[i].folder, options,
+         [&progress, i](int64_t done, int64_t total) { progress.Report(i, done, total); });
+  };
+  if (threads <= 1) {
+    for (size_t i = 0; i < jobs.size(); ++i) pack(i);
+    return;
+  }
+  std::vector<std::future<void>> others;
+  for (size_t i = 1; i < jobs.size(); ++i) others.push_back(std::async(std::launch::async, pack, i));
+  // A failure here still waits for the others (a future of std::async joins when it goes).
+  if (!jobs.empty()) pack(0);
+  for (std::future<void>& other : others) other.get();
 }
 
 Side FromPackage(const fs::path& file, const Options& options) {
@@ -202,8 +235,11 @@ int Release(const Options& options, const ReleaseInputs& inputs) {
   CheckComponents(*script, setupSide, productSide);
   const VersionInfo version = VersionOf(*script);
 
-  if (fs::is_directory(inputs.setup)) Pack(setupSide, inputs.setup, options);
-  if (fs::is_directory(inputs.product)) Pack(productSide, inputs.product, options);
+  std::vector<PackJob> jobs;
+  // The product first: it is the long one, and runs on this thread.
+  if (fs::is_directory(inputs.product)) jobs.push_back({&productSide, inputs.product});
+  if (fs::is_directory(inputs.setup)) jobs.push_back({&setupSide, inputs.setup});
+  PackAll(jobs, options, inputs.threads);
   const uint16_t lang = StubLanguage(resources);
   resources.Remove(dux::kRtRcData, u"SETUP");
   resources.Remove(dux::kRtRcData, u"PRODUCT");

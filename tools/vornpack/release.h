@@ -19,6 +19,7 @@ struct ReleaseInputs {
   std::filesystem::path setup;    // the setup folder, or a SETUP package built before (a file)
   std::filesystem::path product;  // the product folder, or a PRODUCT package built before
   std::filesystem::path out;      // Setup.exe to write
+  int threads = 2;                // 1: the packages one after the other; more: both at once
 };
 
 // Why a product file stored under this entry name cannot be installed; empty when it can. Names the
