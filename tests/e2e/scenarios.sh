@@ -59,6 +59,27 @@ scenario_SilentPortableInstall() {
   echo "ok: /AUTO=C:\Portable\VORN /PORTABLE /SILENT: UserMode=0, an uninstaller but no uninstall entry"
 }
 
+scenario_SignedReleaseWritesASignedUninstaller() {
+  # A release signed with a throw-away certificate: Setup.exe and the small Uninstall.exe it writes (itself
+  # without the product package) both verify, and the uninstaller still does its work.
+  local signing=$prefix/.signing setup=$prefix/drive_c/Signed/Setup.exe
+  mkdir -p "$signing" "$(dirname "$setup")"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$signing/key.pem" -out "$signing/cert.pem" -days 2 \
+    -subj "/CN=VORN Test Signing" -addext extendedKeyUsage=codeSigning >/dev/null 2>&1 || fail "openssl failed"
+  "$VORNPACK" --key "$PACKAGE_KEY" release --stub "$SETUP_STUB" --setup "$SETUP_PKG" --product "$PRODUCT_PKG" \
+    -o "$setup" --sign "$signing/cert.pem" "$signing/key.pem" >/dev/null || fail "the signed release failed"
+  osslsigncode verify -CAfile "$signing/cert.pem" -in "$setup" >"$signing/setup.txt" 2>&1 ||
+    fail "Setup.exe does not verify: $(cat "$signing/setup.txt")"
+  run_silent 0 "$setup" /AUTO /SILENT
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  osslsigncode verify -CAfile "$signing/cert.pem" -in "$kDefaultFolder/Uninstall.exe" >"$signing/uninstall.txt" 2>&1 ||
+    fail "the installed Uninstall.exe does not verify: $(cat "$signing/uninstall.txt")"
+  run_silent 0 "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
+  check_no_uninstall_entry
+  echo "ok: the signed Setup.exe wrote a signed Uninstall.exe of $(stat -c %s "$kDefaultFolder/Uninstall.exe" 2>/dev/null ||
+    echo "(moved away)") bytes, which uninstalled"
+}
+
 scenario_InstallClosesRunningProduct() {
   # A running VORN.exe that differs from the packaged one: had it still held its file when the files were
   # unpacked, the old one would have been renamed to VORN.exe.bak or the run would have asked what to do.

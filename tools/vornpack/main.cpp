@@ -29,10 +29,13 @@ constexpr char kUsage[] =
     "  verify PKG                                 check header, checksum and file table\n"
     "  cat PKG NAME                               write one entry to standard output\n"
     "  release --stub SetupStub.exe --setup DIR --product DIR -o Setup.exe [--level N] [--threads N]\n"
+    "          [--sign CERT.pem KEY.pem [--timestamp URL]]\n"
     "                                             Setup.exe of a setup folder (Install.xml, languages,\n"
     "                                             licences, pictures, add-ons) and a product folder, made\n"
     "                                             from the prebuilt program; packed at level 7 unless given;\n"
-    "                                             --setup and --product also take packages built before\n"
+    "                                             --setup and --product also take packages built before;\n"
+    "                                             --sign signs Setup.exe and the uninstaller it writes\n"
+    "                                             (Authenticode, SHA-256, through osslsigncode)\n"
     "  components SETUPDIR PRODUCTDIR [--write]   check the Components list of SETUPDIR/Install.xml\n"
     "                                             against the product folder, or write it\n"
     "  --help                                     show this text\n"
@@ -124,6 +127,14 @@ int RunRelease(vornpack::Options options, std::vector<String> args, std::string&
       const auto threads = dux::TryStrToInt(TakeValue(args, i));
       if (!threads || *threads < 1 || *threads > 64) throw UsageError{"--threads takes a number from 1 to 64"};
       inputs.threads = *threads;
+    } else if (args[i] == u"--sign") {
+      inputs.sign = true;
+      inputs.signing.certificate = TakeValue(args, i);
+      if (i >= args.size()) throw UsageError{"--sign takes a certificate and a key: --sign CERT.pem KEY.pem"};
+      inputs.signing.key = args[i];
+      args.erase(args.begin() + std::ptrdiff_t(i));
+    } else if (args[i] == u"--timestamp") {
+      inputs.signing.timestamp = dux::ToUtf8(TakeValue(args, i));
     } else if (args[i] == u"--stub") {
       inputs.stub = TakeValue(args, i);
     } else if (args[i] == u"--setup") {
@@ -136,6 +147,7 @@ int RunRelease(vornpack::Options options, std::vector<String> args, std::string&
       throw UsageError{"release does not take \"" + dux::ToUtf8(args[i]) + "\""};
     }
   }
+  if (!inputs.signing.timestamp.empty() && !inputs.sign) throw UsageError{"--timestamp goes with --sign"};
   if (inputs.stub.empty() || inputs.setup.empty() || inputs.product.empty() || inputs.out.empty())
     throw UsageError{"usage: vornpack release --stub SetupStub.exe --setup DIR --product DIR -o Setup.exe"};
   context = dux::ToUtf8(inputs.out.u16string()) + ": ";

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/setup_script.h"
+#include "core/setup_uninstaller_image.h"
 #include "dux/case_map.h"
 #include "dux/file_stream.h"
 #include "dux/format.h"
@@ -177,6 +178,37 @@ VersionInfo VersionOf(const setup::TSetupScript& script) {
   return info;
 }
 
+// Signs `program` through files beside the release's output, which go again afterwards.
+std::string SignBytes(const std::string& program, const fs::path& out, const SignOptions& signing) {
+  const fs::path unsignedFile = out.string() + ".unsigned.tmp", signedFile = out.string() + ".signed.tmp";
+  WriteWhole(unsignedFile, program);
+  try {
+    SignProgram(signing, unsignedFile, signedFile);
+  } catch (...) {
+    fs::remove(unsignedFile);
+    fs::remove(signedFile);
+    throw;
+  }
+  std::string signedBytes = ReadWhole(signedFile);
+  fs::remove(unsignedFile);
+  fs::remove(signedFile);
+  return signedBytes;
+}
+
+// Setup.exe signed, and the uninstaller that it writes signed beforehand: the installer derives the
+// uninstaller from itself (without the product package) and puts this signature on it, so the installed
+// uninstaller is small and signed as well.
+std::string SignRelease(dux::TPeResources& resources, const fs::path& out, const SignOptions& signing) {
+  const std::string uninstaller = setup::UninstallerImage(resources.Save());
+  const std::string signedUninstaller = SignBytes(uninstaller, out, signing);
+  resources.Set(dux::kRtRcData, setup::kUninstallerSignatureResource, 0,
+                dux::MakeSignatureRecord(uninstaller, signedUninstaller));
+  std::string program = SignBytes(resources.Save(), out, signing);
+  if (setup::UninstallerImage(program) != signedUninstaller)
+    throw dux::EInvalidOperation(u"The signed Setup.exe would not write the signed uninstaller");
+  return program;
+}
+
 // The language of the stub's own resources, which the new ones join.
 uint16_t StubLanguage(const dux::TPeResources& stub) {
   std::string_view unused;
@@ -247,7 +279,7 @@ int Release(const Options& options, const ReleaseInputs& inputs) {
   resources.Set(dux::kRtRcData, u"SETUP", lang, setupSide.package);
   resources.Set(dux::kRtRcData, u"PRODUCT", lang, productSide.package);
   resources.Set(dux::kRtVersion, uint16_t(1), lang, BuildVersionResource(version));
-  const std::string program = resources.Save();
+  const std::string program = inputs.sign ? SignRelease(resources, inputs.out, inputs.signing) : resources.Save();
   WriteWhole(inputs.out, program);
   std::printf("%s: %s %s, %zu product files; %zu bytes (program %zu, setup package %zu, product package %zu)\n",
               dux::ToUtf8(inputs.out.u16string()).c_str(), dux::ToUtf8(version.productName).c_str(),
