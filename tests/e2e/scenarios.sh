@@ -74,10 +74,11 @@ scenario_SignedReleaseWritesASignedUninstaller() {
   check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
   osslsigncode verify -CAfile "$signing/cert.pem" -in "$kDefaultFolder/Uninstall.exe" >"$signing/uninstall.txt" 2>&1 ||
     fail "the installed Uninstall.exe does not verify: $(cat "$signing/uninstall.txt")"
+  local size
+  size=$(stat -c %s "$kDefaultFolder/Uninstall.exe")
   run_silent 0 "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
   check_no_uninstall_entry
-  echo "ok: the signed Setup.exe wrote a signed Uninstall.exe of $(stat -c %s "$kDefaultFolder/Uninstall.exe" 2>/dev/null ||
-    echo "(moved away)") bytes, which uninstalled"
+  echo "ok: the signed Setup.exe wrote a signed Uninstall.exe of $size bytes, which uninstalled"
 }
 
 scenario_InstallClosesRunningProduct() {
