@@ -145,7 +145,7 @@ void TSetupActionExtract::Execute() {
   dux::TDUXIniFile ini;
   BuildUninstallIni(Settings(), dest, installed, ini);
   WriteUninstallData(ini, dest + u"Uninstall.dat");
-  if (!Session().HasOption(soPortable)) RegisterUninstallEntry(ProductInfo(), dest + u"Uninstall.exe");
+  if (!Session().HasOption(soPortable)) RegisterUninstallEntry(ProductInfo(), dest + u"Uninstall.exe", installed);
 }
 
 }  // namespace setup

@@ -11,6 +11,7 @@ packages=(
   wine wine64 xvfb xauth imagemagick xdotool
   clang libclang-rt-14-dev
   unzip zip python3
+  osslsigncode openssl
 )
 
 missing=()

@@ -303,16 +303,20 @@ reg_values() {
   tr -d '\r' <<<"$out" | awk -F'    ' 'NF >= 4 { v = $4; for (i = 5; i <= NF; i++) v = v FS $i; print $2 "=" v }'
 }
 
-# check_uninstall_entry FOLDER: the entry names the uninstaller in FOLDER (a Windows path), in the native
-# view only.
+# check_uninstall_entry FOLDER: the entry names the uninstaller in FOLDER (a Windows path on C:), in the
+# native view only (reg query lists values by name: their order is core_tests' to check). EstimatedSize is the installed files' KiB, rounded up.
 check_uninstall_entry() {
-  local values expected
+  local values expected name bytes=0 folder=$prefix/drive_c/$(unix_path "${1#C:\\}")
   values=$(reg_values "$kUninstallKey") || fail "no uninstall entry"
+  while read -r name; do
+    bytes=$((bytes + $(stat -c %s "$folder/$(unix_path "$name")" 2>/dev/null || echo 0)))
+  done < <(installed_names)
   expected=$(printf '%s\n' "NoModify=0x1" "NoRepair=0x1" "DisplayIcon=$1\\Uninstall.exe" "DisplayName=VORN" \
     "DisplayVersion=5.40.0.5402" "InstallPath=$1\\" "Publisher=VORN Software" \
-    "UninstallString=\"$1\\Uninstall.exe\"" "URLInfoAbout=https://vorn.example.com/")
+    "UninstallString=\"$1\\Uninstall.exe\"" "URLInfoAbout=https://vorn.example.com/" "InstallLocation=$1\\" \
+    "EstimatedSize=$(printf '0x%x' $(((bytes + 1023) / 1024)))" "QuietUninstallString=\"$1\\Uninstall.exe\" /AUTO /SILENT")
   [ "$(grep -v '^InstallDate=' <<<"$values" | sort)" = "$(sort <<<"$expected")" ] &&
-    grep -qxE 'InstallDate=[0-9]{8}' <<<"$values" || fail "the uninstall entry holds:"$'\n'"$values"
+    grep -qxE 'InstallDate=[0-9]{8}' <<<"$values" || fail "the uninstall entry holds:"$'\n'"$values"$'\n'"expected:"$'\n'"$expected"
   ! reg_values "$kUninstallKey" /reg:32 >/dev/null || fail "an uninstall entry in the 32-bit view"
 }
 

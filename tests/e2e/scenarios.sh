@@ -26,6 +26,29 @@ scenario_SilentInstallToChosenFolder() {
   echo "ok: /AUTO=\"C:\\Apps X\\VORN\" /SILENT installed there"
 }
 
+scenario_SilentInstallQuotedWhole() {
+  # Launchers that quote each argument (an argument list handed to Python's subprocess or .NET's
+  # ArgumentList, many deployment agents) quote a switch together with its value.
+  start_command "\"$(win_path "$SETUP_EXE")\" \"/AUTO=C:\\Apps X\\VORN\" /SILENT"
+  wait_exit
+  settle
+  expect_code "$EXIT_CODE" 0
+  check_installed "$prefix/drive_c/Apps X/VORN" 'C:\Apps X\VORN'
+  [ ! -e "$kDefaultFolder" ] || fail "something was put into C:\Program Files\VORN"
+  # A deployment tool removes it with the entry's quiet command line, which the uninstaller relaunches
+  # from its temporary copy with the folder in PATH.
+  local quiet
+  quiet=$(reg_values "$kUninstallKey" | sed -n 's/^QuietUninstallString=//p')
+  start_command "$quiet"
+  wait_exit
+  settle
+  expect_code "$EXIT_CODE" 0
+  check_no_uninstall_entry
+  [ ! -e "$prefix/drive_c/Apps X/VORN/VORN.exe" ] && [ ! -e "$prefix/drive_c/Apps X/VORN/Uninstall.exe" ] ||
+    fail "left in C:\Apps X\VORN: $(ls "$prefix/drive_c/Apps X/VORN")"
+  echo "ok: \"/AUTO=C:\\Apps X\\VORN\" /SILENT installed there; $quiet removed it"
+}
+
 scenario_SilentPortableInstall() {
   install_silently '/AUTO=C:\Portable\VORN' /PORTABLE /SILENT
   local dest="$prefix/drive_c/Portable/VORN"
@@ -34,6 +57,28 @@ scenario_SilentPortableInstall() {
   check_config "$dest" 0
   check_no_uninstall_entry
   echo "ok: /AUTO=C:\Portable\VORN /PORTABLE /SILENT: UserMode=0, an uninstaller but no uninstall entry"
+}
+
+scenario_SignedReleaseWritesASignedUninstaller() {
+  # A release signed with a throw-away certificate: Setup.exe and the small Uninstall.exe it writes (itself
+  # without the product package) both verify, and the uninstaller still does its work.
+  local signing=$prefix/.signing setup=$prefix/drive_c/Signed/Setup.exe
+  mkdir -p "$signing" "$(dirname "$setup")"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$signing/key.pem" -out "$signing/cert.pem" -days 2 \
+    -subj "/CN=VORN Test Signing" -addext extendedKeyUsage=codeSigning >/dev/null 2>&1 || fail "openssl failed"
+  "$VORNPACK" --key "$PACKAGE_KEY" release --stub "$SETUP_STUB" --setup "$SETUP_PKG" --product "$PRODUCT_PKG" \
+    -o "$setup" --sign "$signing/cert.pem" "$signing/key.pem" >/dev/null || fail "the signed release failed"
+  osslsigncode verify -CAfile "$signing/cert.pem" -in "$setup" >"$signing/setup.txt" 2>&1 ||
+    fail "Setup.exe does not verify: $(cat "$signing/setup.txt")"
+  run_silent 0 "$setup" /AUTO /SILENT
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  osslsigncode verify -CAfile "$signing/cert.pem" -in "$kDefaultFolder/Uninstall.exe" >"$signing/uninstall.txt" 2>&1 ||
+    fail "the installed Uninstall.exe does not verify: $(cat "$signing/uninstall.txt")"
+  local size
+  size=$(stat -c %s "$kDefaultFolder/Uninstall.exe")
+  run_silent 0 "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
+  check_no_uninstall_entry
+  echo "ok: the signed Setup.exe wrote a signed Uninstall.exe of $size bytes, which uninstalled"
 }
 
 scenario_InstallClosesRunningProduct() {
