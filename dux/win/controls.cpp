@@ -256,6 +256,35 @@ void TDUXLabel::SetVerticalCenter() {
   SetWindowLongW(Handle(), GWL_STYLE, GetWindowLongW(Handle(), GWL_STYLE) | SS_CENTERIMAGE);
 }
 
+void TDUXLabel::SetTransparent() {
+  transparent_ = true;
+  // The system paints the windows beneath first, and the parent's painting does not leave the label out.
+  SetWindowLongW(Handle(), GWL_EXSTYLE, GetWindowLongW(Handle(), GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+  RepaintBeneath();
+}
+
+void TDUXLabel::SetCaption(StringView text) {
+  TDUXControl::SetCaption(text);
+  if (transparent_) RepaintBeneath();  // the old text would stay beneath the new one
+}
+
+bool TDUXLabel::OnColor(HDC dc, HBRUSH& brush) {
+  if (!transparent_) return TDUXControl::OnColor(dc, brush);
+  ::SetTextColor(dc, ToColorRef(TextColor()));
+  SetBkMode(dc, TRANSPARENT);
+  brush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  return true;
+}
+
+void TDUXLabel::RepaintBeneath() {
+  const HWND parent = GetParent(Handle());
+  if (!parent || !IsWindowVisible(Handle())) return;
+  RECT r;
+  GetWindowRect(Handle(), &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  RedrawWindow(parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void TDUXLabel::SetUrl(StringView url) {
   url_ = String(url);
   SetTextColor(Skin().Link);

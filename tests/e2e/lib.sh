@@ -333,12 +333,13 @@ check_installed() {
   check_uninstall_entry "$2"
 }
 
-# hold FILE: another program keeps FILE open sharing nothing until `release` (HOLD_JOB).
+# hold FILE [--share-read]: another program keeps FILE open sharing nothing (or only reading) until `release`
+# (HOLD_JOB).
 hold() {
   HOLD_OUT=$prefix/.hold RELEASE=$prefix/.release
   : >"$HOLD_OUT"
   rm -f "$RELEASE"
-  drv hold "$(win_path "$1")" --until "$(win_path "$RELEASE")" --timeout 200 >"$HOLD_OUT" 2>&1 &
+  drv hold "$(win_path "$1")" --until "$(win_path "$RELEASE")" --timeout 200 "${@:2}" >"$HOLD_OUT" 2>&1 &
   HOLD_JOB=$!
   local waited=0
   until grep -q held "$HOLD_OUT"; do

@@ -275,5 +275,41 @@ scenario_WizardKeysAndColourModeAtRunTime() {
   echo "ok: Escape ignored, Enter pressed Next (past the licence gate only when accepted); the wizard turned dark at run time"
 }
 
+# The progress page while the work runs (held at its first step by a VORN that does not answer): Back is
+# hidden, the footer button disabled, the page carries the title and description that the header shows;
+# then both bars run to their end.
+scenario_WizardProgressPage() {
+  to_setup_page
+  next_to_ready
+  freeze_vorn
+  click Install
+  wait_page Install
+  wait_status "Closing running copies of VORN"
+  shot progress_held
+  local tree before after
+  tree=$(wizard_tree)
+  grep -qF '"TSetupPageInstall" "Installing: Please wait while VORN is being installed."' <<<"$tree" ||
+    fail "the page does not carry its title and description:"$'\n'"$tree"
+  grep -q '"Button" "[^"]*" id 1001 hidden' <<<"$tree" || fail "Back is offered while the work runs:"$'\n'"$tree"
+  grep -q '"Button" "[^"]*" id 1002 disabled' <<<"$tree" || fail "the footer button is enabled while the work runs:"$'\n'"$tree"
+  before=$(bars_of_install_page)
+  thaw_vorn
+  wait_page Finish
+  after=$(bars_of_install_page)
+  [ "$after" = "100 100 " ] || fail "the bars ended at $after (they stood at $before while held):"$'\n'"$(wizard_tree)"
+  [ "$before" != "$after" ] || fail "the bars did not move from $before"
+  click "Run VORN now"
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  echo "ok: while the work ran Back was hidden, the button disabled, the header's texts on the page; the bars went from $before to $after"
+}
+
+# The overall and the step's bar of the progress page, as "OVERALL STEP ".
+bars_of_install_page() {
+  wizard_tree | awk '/^  "TSetupPageInstall"/ { page = 1; next } /^  "/ { page = 0 } page' |
+    sed -n 's/.*"msctls_progress32" "[^"]*" id [0-9]*[a-z ]* at \([0-9]*\).*/\1/p' | tr '\n' ' '
+}
+
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
 "scenario_$scenario"

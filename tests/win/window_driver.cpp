@@ -1,5 +1,6 @@
 #include "tests/win/window_driver.h"
 
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <thread>
@@ -267,6 +268,8 @@ String DescribeWindowTree(HWND window) {
     if (dux::SameText(WindowClass(w), u"Button") && SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED)
       out += u" checked";
     if (w == focus) out += u" focused";
+    // A progress bar tells where it stands.
+    if (dux::SameText(cls, u"msctls_progress32")) out += Format(u" at %d", {int(SendMessageW(w, PBM_GETPOS, 0, 0))});
     // A combo box tells the item it shows.
     if (dux::SameText(cls, u"ComboBoxEx32") || dux::SameText(cls, u"ComboBox")) {
       const LRESULT current = SendMessageW(w, CB_GETCURSEL, 0, 0);
