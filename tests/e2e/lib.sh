@@ -387,7 +387,13 @@ wait_page() {
 }
 
 # The line of a footer button or page control whose text is TEXT (marks: hidden, disabled, checked).
-control_line() { wizard_tree | grep -F "\"$1\"" | head -n 1; }
+# The tree is read whole first: a reader that stops early would end the writer with SIGPIPE, which pipefail
+# turns into a failed step.
+control_line() {
+  local tree
+  tree=$(wizard_tree)
+  grep -F -m1 "\"$1\"" <<<"$tree" || true
+}
 expect_marks() { # TEXT MARK-EXPECTATIONS... ("disabled" or "!disabled")
   local line
   line=$(control_line "$1")
@@ -468,11 +474,13 @@ next_to_ready() {
 
 # The summary page's text as the user reads it.
 summary_text() {
-  wizard_tree | awk '
+  local tree
+  tree=$(wizard_tree)
+  awk '
     /^  "TSetupPageReadyToInstall"/ { page = 1; next }
     page && /"RichEdit50W" "/ { sub(/.*"RichEdit50W" "/, ""); text = 1 }
     text && /" id [0-9]+( [a-z]+)*$/ { sub(/" id [0-9]+( [a-z]+)*$/, ""); print; exit }
-    text { print }'
+    text { print }' <<<"$tree"
 }
 
 # From the summary: Install, then Finish with "Run VORN now" unticked; the run ends with exit code 0.
@@ -486,7 +494,11 @@ install_from_summary() {
 }
 
 # The edit's text on the page on show (the destination as the user sees it).
-edit_text() { wizard_tree | sed -n 's/^ *"Edit" "\(.*\)".*/\1/p' | head -n 1; }
+edit_text() {
+  local tree
+  tree=$(wizard_tree)
+  sed -n '/^ *"Edit" "/{s/^ *"Edit" "\(.*\)".*/\1/p;q}' <<<"$tree"
+}
 
 # type_destination TEXT: the user types TEXT into the destination edit.
 type_destination() { drive set-text --class TWizardForm --child Edit --value "$1" || fail "cannot type into the edit"; }

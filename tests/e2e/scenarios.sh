@@ -219,7 +219,7 @@ scenario_LanguageDialogAnswered() {
   answer_language_dialog
   # The wizard speaks the chosen language.
   drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard"
-  drive tree --class TWizardForm | grep -qF '"Weiter >"' || fail "the wizard is not in German: $(drive tree --class TWizardForm)"
+  grep -qF '"Weiter >"' <<<"$(drive tree --class TWizardForm)" || fail "the wizard is not in German: $(drive tree --class TWizardForm)"
   # Its question too: "Abbrechen" keeps it open, OK closes it before any work.
   drive close --class TWizardForm
   text=$(drive answer --caption "VORN Setup" --button Abbrechen --print-text --timeout 30) || fail "no German question"

@@ -21,7 +21,11 @@ keys() {
 }
 
 # The control of the page on show that has the focus, as the tree names it ("Button" "Next >").
-focused() { wizard_tree | grep ' focused' | grep -v ' hidden' | sed 's/ id .*//; s/^ *//' | head -n 1; }
+focused() {
+  local tree
+  tree=$(wizard_tree)
+  grep ' focused' <<<"$tree" | grep -v ' hidden' | sed -n 's/ id .*//; s/^ *//; p; q'
+}
 
 # expect_focus TEXT: the focused control's caption is TEXT (its focus is then drawn, see the shots).
 expect_focus() {
@@ -38,7 +42,7 @@ choose_language_by_keys() {
   local presses=0
   drive wait-window --class TSetupLanguageDialog --timeout 120 >/dev/null || fail "no language dialog"
   keys Home
-  until drive tree --class TSetupLanguageDialog | grep -qF "shows \"$1\""; do
+  until grep -qF "shows \"$1\"" <<<"$(drive tree --class TSetupLanguageDialog | tr -d '\0')"; do
     keys Down
     presses=$((presses + 1))
     [ $presses -le 4 ] || fail "Down never chose $1:"$'\n'"$(drive tree --class TSetupLanguageDialog)"
@@ -71,6 +75,15 @@ install_by_keys() {
   keys space
   expect_marks "$accept" checked
   kb_shot 2_license_accepted
+  # What a screen reader is told: each control's name as it reads (no mnemonic markers), the page named by
+  # the header's title and description. Wine's proxy calls every control's role "client"; the roles
+  # (check box, push button) only Windows tells.
+  local told
+  told=$(drive accessible --class TWizardForm | tr -d '\r')
+  printf '%s\n' "$told" >"$E2E_SCREENS/wizard/keyboard_$LANGUAGE_SHOWN/2_license_accessible.txt"
+  for expected in "\"$accept\"" "\"$next\"" "\"$(wizard_tree | sed -n 's/^  "TSetupPageLicense" "\([^"]*\)".*/\1/p')\""; do
+    grep -qF "$expected" <<<"$told" || fail "a screen reader is not told $expected:"$'\n'"$told"
+  done
   if [ -n "$mnemonic" ]; then
     keys "$mnemonic"
     expect_marks "$accept" '!checked'

@@ -169,7 +169,7 @@ scenario_WizardShowsTheErrors() {
   wait_page Finish
   SHOT_PREFIX=error_ shot finish
   expect_marks "Installation failed" '!hidden'
-  wizard_tree | grep -A1 '"Edit" "An error' | grep -qF 'History.txt' || fail "the memo does not list the error:"$'\n'"$(wizard_tree)"
+  [[ $(grep -A1 '"Edit" "An error' <<<"$(wizard_tree)") == *History.txt* ]] || fail "the memo does not list the error:"$'\n'"$(wizard_tree)"
   [ -z "$(control_line "Run VORN now")" ] || expect_marks "Run VORN now" hidden
   # The heading is red: pure red pixels in the picture.
   local red
@@ -214,7 +214,7 @@ scenario_WizardCloseQuestion() {
   close_while_working Cancel
   local waited=0
   while kill -0 "$SETUP_JOB" 2>/dev/null; do
-    ! wizard_tree 2>/dev/null | grep -qF "The operation was cancelled by the user." || fail "Cancel stopped the run"
+    ! grep -qF "The operation was cancelled by the user." <<<"$(wizard_tree 2>/dev/null)" || fail "Cancel stopped the run"
     sleep 0.5
     waited=$((waited + 1))
     [ $waited -lt 240 ] || fail "the run did not end within 120 s of Cancel:"$'\n'"$(wizard_tree)"

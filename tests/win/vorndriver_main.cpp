@@ -27,6 +27,8 @@ constexpr char kUsage[] =
     "                                 print the window's text, or each visible child's (--child) text;\n"
     "                                 with --expect, first wait until it is TEXT\n"
     "  tree WINDOW                    print the window and everything in it\n"
+    "  accessible WINDOW              print each visible control's accessible role and name, as a screen\n"
+    "                                 reader reads them\n"
     "  click WINDOW (--button CAPTION | --id N)\n"
     "  set-text WINDOW CHILD --value TEXT\n"
     "  select WINDOW CHILD (--item TEXT | --item-index N | --path PATH)\n"
@@ -309,6 +311,8 @@ int Dispatch(const Args& args) {
     Text(args);
   } else if (command == u"tree") {
     Print(DescribeWindowTree(WaitWindow(args)));
+  } else if (command == u"accessible") {
+    Print(DescribeAccessibility(WaitWindow(args)));
   } else if (command == u"click") {
     Click(args);
   } else if (command == u"set-text") {
