@@ -148,8 +148,12 @@ scenario_WizardUninstalls() {
 
 scenario_WizardAutoUninstallShowsProgressAndFinishOnly() {
   install_silently /AUTO /SILENT
+  # Held at its first step by a VORN that does not answer, so that the window can be read before it closes.
+  freeze_vorn
   start_wizard "$kDefaultFolder/Uninstall.exe" /AUTO
+  wait_status "Closing running copies of VORN"
   [ "$(wizard_pages)" = "Uninstall UninstallFinish" ] || fail "pages of an /AUTO uninstallation: $(wizard_pages)"
+  thaw_vorn
   wait_setup
   expect_code "$EXIT_CODE" 0
   check_no_uninstall_entry
