@@ -115,9 +115,13 @@ rows = [
     ("peak memory of the installer (MiB)", med("ours", "peak_kib") / 1024, med("nsis", "peak_kib") / 1024),
     ("Setup.exe size (MB)", size("ours/Setup.exe") / 1e6, size("nsis/Setup.exe") / 1e6),
     ("Uninstall.exe size (MB)", med("ours", "uninstaller") / 1e6, med("nsis", "uninstaller") / 1e6),
-    ("silent uninstall, until every process ended (s)", med("ours", "uwall"), med("nsis", "uwall")),
+    ("silent uninstall, until every process ended and the files are gone (s)", med("ours", "uwall"), med("nsis", "uwall")),
+    ("uninstaller processes' span: the first uninstaller process, start to end (s)", med("ours", "ulifetime"),
+     med("nsis", "ulifetime")),
     ("building Setup.exe (s)", float(ours_build), float(nsis_build)),
     ("peak memory of building it (MiB)", int(ours_build_kib) / 1024, int(nsis_build_kib) / 1024),
+    ("first window: our language dialog / NSIS column: Notepad, a trivial window program (s)", med("ours", "first"),
+     med("nsis", "first")),
 ]
 print("| figure | ours | NSIS | ratio |\n|---|---|---|---|")
 for name, a, b in rows:

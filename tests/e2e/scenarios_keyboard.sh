@@ -20,6 +20,17 @@ keys() {
   done
 }
 
+# await_marks TEXT MARKS...: as expect_marks, once the program has taken the keys pressed before (a key
+# through the X server is not waited for as a click is).
+await_marks() {
+  local waited=0
+  until (expect_marks "$@") >/dev/null 2>&1; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ $waited -lt 50 ] || expect_marks "$@"
+  done
+}
+
 # The control of the page on show that has the focus, as the tree names it ("Button" "Next >").
 focused() {
   local tree
@@ -73,7 +84,7 @@ install_by_keys() {
   keys Tab
   expect_focus "$accept"
   keys space
-  expect_marks "$accept" checked
+  await_marks "$accept" checked
   kb_shot 2_license_accepted
   # What a screen reader is told: each control's name as it reads (no mnemonic markers), the page named by
   # the header's title and description. Wine's proxy calls every control's role "client"; the roles
@@ -86,9 +97,9 @@ install_by_keys() {
   done
   if [ -n "$mnemonic" ]; then
     keys "$mnemonic"
-    expect_marks "$accept" '!checked'
+    await_marks "$accept" '!checked'
     keys "$mnemonic"
-    expect_marks "$accept" checked
+    await_marks "$accept" checked
   fi
   # Shift+Tab goes back into the viewer and Tab out of it again; Enter presses Next from anywhere.
   keys shift+Tab Tab
@@ -110,7 +121,7 @@ install_by_keys() {
   expect_focus "$run"
   kb_shot 8_finish
   keys space
-  expect_marks "$run" '!checked'
+  await_marks "$run" '!checked'
   keys Return
   wait_exit
   # Setup starts VORN before it ends: a VORN of the installed folder would be running now.
@@ -150,7 +161,7 @@ uninstall_by_keys() {
   expect_focus "$first"
   kb_shot 9_uninstall_options
   keys space
-  expect_marks "$first" checked
+  await_marks "$first" checked
   [ "$(current_page)" = UninstallParams ] || fail "Space on arrival started the uninstallation"
   keys Tab
   expect_focus "$second"
