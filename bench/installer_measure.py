@@ -52,12 +52,17 @@ def peak_kib(pid):
 def first_window(title, command):
     start = time.monotonic()
     proc = subprocess.Popen(["wine"] + command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{title}$"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    # Polled here: xdotool's own --sync waits half a second between its looks.
+    found = False
+    while not found and time.monotonic() - start < 120:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if not found:
+            time.sleep(POLL)
     seconds = time.monotonic() - start
     subprocess.run(["wineserver", "-k"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     proc.wait(timeout=60)
-    print(f"first_window={seconds:.3f}" if found.returncode == 0 else "first_window=nan")
+    print(f"first_window={seconds:.3f}" if found else "first_window=nan")
 
 
 def main():
