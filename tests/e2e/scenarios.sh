@@ -196,10 +196,13 @@ scenario_UninstallerRelaunchesFromTemp() {
   mkdir -p "$folder"
   cp "$SETUP_EXE" "$folder/Uninstall.exe"
   cp "$UNINSTALL_DAT" "$folder/Uninstall.dat"
+  # A VORN that does not answer holds the copy at its first step, so that its window is seen before it closes.
+  freeze_vorn
   start_setup "$folder/Uninstall.exe" /AUTO
   # The copy is the first process's child: its wizard counts as the started program's. It removes the
   # two files it lists and closes by itself.
   drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "the copy showed no wizard"
+  thaw_vorn
   wait_exit
   expect_code "$EXIT_CODE" 0
   timeout 60 wineserver -w || fail "processes of the prefix still run"
@@ -233,9 +236,12 @@ scenario_LanguageDialogAnswered() {
 }
 
 scenario_LanguageDialogSkippedWithAuto() {
-  # The dialog is modal: had it been shown, the wizard would never have appeared unanswered.
+  # The dialog is modal: had it been shown, the wizard would never have appeared unanswered. A VORN that
+  # does not answer holds the run at its first step, so that the window is seen before it closes.
+  freeze_vorn
   start_setup "$SETUP_EXE" /AUTO
   drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "no wizard"
+  thaw_vorn
   wait_setup
   expect_code "$EXIT_CODE" 0
   echo "ok: no language dialog with /AUTO, the wizard installed and closed, exit code 0"

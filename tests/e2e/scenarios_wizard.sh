@@ -118,8 +118,12 @@ scenario_WizardLicenceGate() {
 }
 
 scenario_WizardAutoShowsProgressAndFinishOnly() {
+  # Held at its first step by a VORN that does not answer, so that the window can be read before it closes.
+  freeze_vorn
   start_wizard "$SETUP_EXE" /AUTO
+  wait_status "Closing running copies of VORN"
   [ "$(wizard_pages)" = "Install Finish" ] || fail "pages of /AUTO: $(wizard_pages)"
+  thaw_vorn
   # Without errors the window closes by itself.
   wait_setup
   expect_code "$EXIT_CODE" 0
