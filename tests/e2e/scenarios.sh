@@ -237,8 +237,9 @@ scenario_LanguageDialogAnswered() {
 
 scenario_LanguageDialogSkippedWithAuto() {
   # The dialog is modal: had it been shown, the wizard would never have appeared unanswered. A VORN that
-  # does not answer holds the run at its first step, so that the window is seen before it closes.
-  freeze_vorn
+  # does not answer holds the run at its first step, so that the window is seen before it closes (from the
+  # default folder: a running VORN's folder is where /AUTO installs).
+  freeze_vorn "$kDefaultFolder"
   start_setup "$SETUP_EXE" /AUTO
   drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "no wizard"
   thaw_vorn

@@ -119,7 +119,8 @@ scenario_WizardLicenceGate() {
 
 scenario_WizardAutoShowsProgressAndFinishOnly() {
   # Held at its first step by a VORN that does not answer, so that the window can be read before it closes.
-  freeze_vorn
+  # (A running VORN's folder is where /AUTO installs: it runs from the default one.)
+  freeze_vorn "$kDefaultFolder"
   start_wizard "$SETUP_EXE" /AUTO
   wait_status "Closing running copies of VORN"
   [ "$(wizard_pages)" = "Install Finish" ] || fail "pages of /AUTO: $(wizard_pages)"
