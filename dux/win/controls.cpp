@@ -383,8 +383,8 @@ void TDUXEdit::Place(const RECT& rect, int dpi) {
   // the button's place out, so that the edit never paints over it.
   SetWindowPos(button_->Handle(), Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   UniqueHRgn region(CreateRectRgn(0, 0, rect.right - rect.left, rect.bottom - rect.top));
-  UniqueHRgn hole(CreateRectRgn(inner.left - rect.left, inner.top - rect.top, inner.right - rect.left,
-                                inner.bottom - rect.top));
+  UniqueHRgn hole(
+      CreateRectRgn(inner.left - rect.left, inner.top - rect.top, inner.right - rect.left, inner.bottom - rect.top));
   CombineRgn(region.get(), region.get(), hole.get(), RGN_DIFF);
   if (SetWindowRgn(Handle(), region.get(), TRUE)) region.release();  // the window owns it now
   SendMessageW(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width + ScaleToDpi(2, dpi)));

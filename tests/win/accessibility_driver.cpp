@@ -27,10 +27,9 @@ dux::String RoleText(long role) {
 
 dux::String Describe(HWND control) {
   ComPtr<IAccessible> object;
-  HRESULT got =
-      AccessibleObjectFromWindow(control, DWORD(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&object.p));
-  // The standard proxy, made here, where the window's own answer to WM_GETOBJECT cannot be had.
-  if (FAILED(got)) got = CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&object.p));
+  // __uuidof, not IID_IAccessible: libuuid's definition is not one that Wine's oleacc answers to.
+  const HRESULT got = AccessibleObjectFromWindow(control, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
+                                                 reinterpret_cast<void**>(&object.p));
   if (FAILED(got) || !object.p) {
     wchar_t code[16];
     swprintf(code, 16, L"%08lX", static_cast<unsigned long>(got));

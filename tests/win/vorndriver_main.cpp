@@ -48,7 +48,8 @@ constexpr char kUsage[] =
     "  screenshot WINDOW OUT.png\n"
     "  wait-exit PID                  wait for a process to end, print its exit code\n"
     "  hold FILE --until MARKER [--share-read]\n"
-    "                                 open FILE sharing nothing (or only reading), print \"held\", keep it open until the file\n"
+    "                                 open FILE sharing nothing (or only reading), print \"held\", keep it open until "
+    "the file\n"
     "                                 MARKER exists (as another program holding a file in use would)\n"
     "WINDOW: [--class C] [--title T] PROCESS   CHILD: --child CLASS [--index N] | --id N\n"
     "PROCESS: --pid P (the process and the processes it started) | --any-process\n"
@@ -326,7 +327,7 @@ int Dispatch(const Args& args) {
     Print(DescribeTreeItems(Child(args, WaitWindow(args))));
   } else if (command == u"key") {
     const String key = args.Get(u"--key");
-    const UINT vk = key == u"escape" ? VK_ESCAPE
+    const UINT vk = key == u"escape"  ? VK_ESCAPE
                     : key == u"enter" ? VK_RETURN
                     : key == u"tab"   ? VK_TAB
                     : key == u"space" ? VK_SPACE

@@ -149,9 +149,7 @@ class TypicalMachine : public setup::ISetupMacroSource {
   String GetProductName() const override { return productName_; }
   String GetFullVersion() const override { return {}; }
   String GetDesktopFolder() const override { return u"C:\\Users\\Public\\Desktop\\"; }
-  String GetProgramsFolder() const override {
-    return u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\";
-  }
+  String GetProgramsFolder() const override { return u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"; }
   String GetProgramFilesFolder() const override { return u"C:\\Program Files\\"; }
 
  private:
@@ -171,8 +169,7 @@ void CheckComponents(const setup::TSetupScript& script, const Side& setupSide, c
     if (!productSide.Has(value) && !setupSide.Has(value))
       problems += dux::Format(u"\n  %s: neither the product nor the setup folder holds \"%s\"", {entry.Name, value});
     const String problem = setup::InstallTargetProblem(setup::ExpandPath(entry.Name, machine), dest);
-    if (!problem.empty())
-      refused += dux::Format(u"\n  %s: %s", {entry.Name, problem});
+    if (!problem.empty()) refused += dux::Format(u"\n  %s: %s", {entry.Name, problem});
     String target = entry.Name;
     if (dux::StartsText(target, u"$DEST")) target.erase(0, 5);
     while (!target.empty() && target.front() == u'\\') target.erase(0, 1);
