@@ -38,6 +38,7 @@ done
 sleep 1
 release setup2 product2 b.exe || fail "second release: $(cat err.txt)"
 cmp a.exe b.exe || fail "two releases of the same inputs differ"
+[ ! -s err.txt ] && [ "$(wc -l <out.txt)" -eq 1 ] || fail "a release that is not on a terminal printed more: $(cat out.txt err.txt)"
 
 # The version resource carries the script's product name and version number.
 LC_ALL=C grep -q -aP '5\x00\.\x004\x000\x00\.\x000\x00\.\x005\x004\x000\x002\x00' a.exe || fail "no file version 5.40.0.5402"
@@ -95,4 +96,30 @@ grep -qF '<File name="$DEST\Added.dll"/>' setup/Install.xml || fail "Added.dll n
 grep -qF 'History.txt' setup/Install.xml && fail "the entry of the removed History.txt stayed"
 grep -qF 'lang-family="RU">Readme\RU\Readme.txt</File>' setup/Install.xml || fail "language entries were lost"
 release setup product c.exe || fail "release after components --write: $(cat err.txt)"
+
+# The packages packed one after the other are the bytes of both packed at once; on a terminal the share of the
+# input packed shows on it.
+release setup product t2.exe || fail "release: $(cat err.txt)"
+"$vornpack" --key "$PACKAGE_KEY" release --threads 1 --stub "$stub" --setup setup --product product -o t1.exe >/dev/null ||
+  fail "release --threads 1"
+cmp t1.exe t2.exe || fail "packing one package after the other changed the bytes"
+script -qec "$(printf '%q ' "$vornpack" --key "$PACKAGE_KEY" release --stub "$stub" --setup setup --product product \
+  -o d.exe)" /dev/null </dev/null >tty.txt || fail "release on a terminal: $(cat tty.txt)"
+grep -qa 'Packing 100%' tty.txt || fail "no progress on a terminal: $(cat -v tty.txt)"
+cmp t2.exe d.exe || fail "the release on a terminal differs"
+
+# Signed with a throw-away certificate: Setup.exe verifies; a key that is not the certificate's fails with
+# osslsigncode's reason and leaves nothing behind.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 -subj "/CN=VORN Test Signing" \
+  -addext extendedKeyUsage=codeSigning >/dev/null 2>&1 || fail "openssl cannot make a certificate"
+"$vornpack" --key "$PACKAGE_KEY" release --stub "$stub" --setup setup --product product -o signed.exe \
+  --sign cert.pem key.pem >out.txt 2>err.txt || fail "signed release: $(cat err.txt)"
+osslsigncode verify -CAfile cert.pem -in signed.exe >verify.txt 2>&1 || fail "signed.exe does not verify: $(cat verify.txt)"
+[ "$(wc -l <out.txt)" -eq 1 ] && [ ! -s err.txt ] || fail "a signed release printed more: $(cat out.txt err.txt)"
+openssl genrsa -out other.pem 2048 >/dev/null 2>&1
+if "$vornpack" --key "$PACKAGE_KEY" release --stub "$stub" --setup setup --product product -o bad.exe \
+  --sign cert.pem other.pem >out.txt 2>err.txt; then fail "a key of another certificate signed"; fi
+grep -q 'osslsigncode could not sign' err.txt || fail "a failed signing: $(cat err.txt)"
+[ -z "$(find . -maxdepth 1 -name 'bad.exe*')" ] || fail "a failed signing left $(find . -maxdepth 1 -name 'bad.exe*')"
+
 echo "release: reproducible, refusals and components helper OK"

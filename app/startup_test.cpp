@@ -211,16 +211,20 @@ TEST(Startup, AWizardThatCannotBeBuiltEndsInTheBox) {
 
 TEST(Startup, Uninstaller) {
   const auto uninstaller = [](FakeResources& resources, FakeProductInfo&) { resources.uninstaller = true; };
-  // PATH naming an existing folder: the destination, wherever the uninstaller runs.
-  FakeSystem withPath;
-  withPath.configure = uninstaller;
-  withPath.folders = {u"C:\\Program Files\\VORN\\"};
-  EXPECT_EQ(withPath.Run(u"/PATH=\"C:\\Program Files\\VORN\\\" /AUTO"), kExitDone);
-  ExpectWizard(withPath);
-  EXPECT_EQ(withPath.wizards[0], u"C:\\Program Files\\VORN\\");
-  EXPECT_TRUE(withPath.uninstallerRelaunches.empty());
-
-  EXPECT_TRUE(withPath.handedOver.empty());  // not a copy in the temporary folder: nobody waits for it
+  // PATH naming an existing folder: the destination, wherever the uninstaller runs; as earlier releases
+  // wrote it, with the trailing backslash doubled as the relaunch writes it now, or quoted whole.
+  for (const char16_t* arguments :
+       {u"/PATH=\"C:\\Program Files\\VORN\\\" /AUTO", u"/PATH=\"C:\\Program Files\\VORN\\\\\" /AUTO",
+        u"\"/PATH=C:\\Program Files\\VORN\\\\\" /AUTO"}) {
+    FakeSystem withPath;
+    withPath.configure = uninstaller;
+    withPath.folders = {u"C:\\Program Files\\VORN\\"};
+    EXPECT_EQ(withPath.Run(arguments), kExitDone) << dux::ToUtf8(arguments);
+    ExpectWizard(withPath);
+    EXPECT_EQ(withPath.wizards[0], u"C:\\Program Files\\VORN\\");
+    EXPECT_TRUE(withPath.uninstallerRelaunches.empty());
+    EXPECT_TRUE(withPath.handedOver.empty());  // not a copy in the temporary folder: nobody waits for it
+  }
 
   // Without a usable PATH the installed uninstaller hands over to a temporary copy and ends with the
   // copy's result, whatever it is.

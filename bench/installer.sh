@@ -37,12 +37,20 @@ rm -rf "$work/setup" && cp -r "$root/sample/setup" "$work/setup"
 "$vornpack" components "$work/setup" "$work/product" --write >/dev/null
 
 mkdir -p "$work/ours" "$work/nsis"
+# peak_of COMMAND...: runs it (output dropped) and prints its peak resident memory in KiB.
+peak_of() {
+  python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
+}
 # VORN_BENCH_REUSE=1 keeps both Setup.exe files (and their build times) of an earlier run of the same inputs.
-if [ "${VORN_BENCH_REUSE:-0}" = 1 ] && [ -f "$work/ours/build_seconds" ] && [ -f "$work/nsis/build_seconds" ]; then
+if [ "${VORN_BENCH_REUSE:-0}" = 1 ] && [ -f "$work/ours/build_kib" ] && [ -f "$work/nsis/build_kib" ]; then
   ours_build=$(cat "$work/ours/build_seconds") nsis_build=$(cat "$work/nsis/build_seconds")
+  ours_build_kib=$(cat "$work/ours/build_kib") nsis_build_kib=$(cat "$work/nsis/build_kib")
 else
   start=$(date +%s.%N)
-  "$vornpack" release --stub "$stub" --setup "$work/setup" --product "$work/product" -o "$work/ours/Setup.exe" >/dev/null
+  ours_build_kib=$(peak_of "$vornpack" release --stub "$stub" --setup "$work/setup" --product "$work/product" \
+    -o "$work/ours/Setup.exe")
   ours_build=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
   # 64-bit, as ours (this machine's Wine runs only 64-bit programs).
   cat >"$work/nsis/vorn.nsi" <<NSI
@@ -63,10 +71,12 @@ Section "Uninstall"
 SectionEnd
 NSI
   start=$(date +%s.%N)
-  makensis -V1 "$work/nsis/vorn.nsi" >/dev/null
+  nsis_build_kib=$(peak_of makensis -V1 "$work/nsis/vorn.nsi")
   nsis_build=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
   echo "$ours_build" >"$work/ours/build_seconds"
   echo "$nsis_build" >"$work/nsis/build_seconds"
+  echo "$ours_build_kib" >"$work/ours/build_kib"
+  echo "$nsis_build_kib" >"$work/nsis/build_kib"
 fi
 
 # Paired rounds; each run in a fresh copy of this benchmark's own booted template.
@@ -82,10 +92,11 @@ for round in $(seq "$rounds"); do
   if [ $((round % 2)) = 1 ]; then run ours "$round"; run nsis "$round"; else run nsis "$round"; run ours "$round"; fi
 done
 
-python3 - "$results" "$work" "$ours_build" "$nsis_build" "$(du -sb "$work/product" | cut -f1)" \
+python3 - "$results" "$work" "$ours_build" "$nsis_build" "$ours_build_kib" "$nsis_build_kib" \
+  "$(du -sb "$work/product" | cut -f1)" \
   "$(find "$work/product" -type f | wc -l)" "$(stat -c %s "$stub")" >"$root/out/bench.md" <<'PY'
 import os, statistics, sys
-results, work, ours_build, nsis_build, payload, files, stub = sys.argv[1:]
+results, work, ours_build, nsis_build, ours_build_kib, nsis_build_kib, payload, files, stub = sys.argv[1:]
 runs = [dict(kv.split("=", 1) for kv in line.split()) for line in open(results) if line.strip()]
 def med(which, key):
     values = [float(r[key]) for r in runs if r["which"] == which and r["code"] == "0"]
@@ -104,8 +115,13 @@ rows = [
     ("peak memory of the installer (MiB)", med("ours", "peak_kib") / 1024, med("nsis", "peak_kib") / 1024),
     ("Setup.exe size (MB)", size("ours/Setup.exe") / 1e6, size("nsis/Setup.exe") / 1e6),
     ("Uninstall.exe size (MB)", med("ours", "uninstaller") / 1e6, med("nsis", "uninstaller") / 1e6),
-    ("silent uninstall, until every process ended (s)", med("ours", "uwall"), med("nsis", "uwall")),
+    ("silent uninstall, until every process ended and the files are gone (s)", med("ours", "uwall"), med("nsis", "uwall")),
+    ("uninstaller processes' span: the first uninstaller process, start to end (s)", med("ours", "ulifetime"),
+     med("nsis", "ulifetime")),
     ("building Setup.exe (s)", float(ours_build), float(nsis_build)),
+    ("peak memory of building it (MiB)", int(ours_build_kib) / 1024, int(nsis_build_kib) / 1024),
+    ("first window: our language dialog / NSIS column: Notepad, a trivial window program (s)", med("ours", "first"),
+     med("nsis", "first")),
 ]
 print("| figure | ours | NSIS | ratio |\n|---|---|---|---|")
 for name, a, b in rows:

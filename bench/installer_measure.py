@@ -5,6 +5,10 @@ Usage: installer_measure.py PROGRAM ARGUMENTS...   (WINEPREFIX set)
 Prints key=value lines: code, lifetime (the program's own process, from start to end), wall (start until
 no process of the prefix runs any more, wineserver aside), peak_kib (the program's peak working set,
 VmHWM from /proc, polled while it runs).
+
+       installer_measure.py --first-window TITLE PROGRAM ARGUMENTS...   (WINEPREFIX and DISPLAY set)
+Prints first_window: seconds from the start until a visible window titled TITLE is on the X server (xdotool),
+then ends every process of the prefix.
 """
 import os
 import subprocess
@@ -45,7 +49,26 @@ def peak_kib(pid):
     return 0
 
 
+def first_window(title, command):
+    start = time.monotonic()
+    proc = subprocess.Popen(["wine"] + command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Polled here: xdotool's own --sync waits half a second between its looks.
+    found = False
+    while not found and time.monotonic() - start < 120:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if not found:
+            time.sleep(POLL)
+    seconds = time.monotonic() - start
+    subprocess.run(["wineserver", "-k"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc.wait(timeout=60)
+    print(f"first_window={seconds:.3f}" if found else "first_window=nan")
+
+
 def main():
+    if sys.argv[1] == "--first-window":
+        first_window(sys.argv[2], sys.argv[3:])
+        return
     prefix = os.environ["WINEPREFIX"]
     start = time.monotonic()
     # wine execs into the Windows process: this pid is the program itself.

@@ -26,7 +26,15 @@ uninstaller=$(stat -c %s "$dest/Uninstall.exe" 2>/dev/null || echo 0)
 uninstall=$(measure 'C:\VORN\Uninstall.exe' "${uninstall_args[@]}")
 left=$( (find "$dest" -type f 2>/dev/null || true) | wc -l)
 left_names=$(cd "$dest" 2>/dev/null && find . -type f | head -n 3 | tr '\n ' ',_' || true)
-printf 'which=%s round=%s code=%s wall=%s lifetime=%s peak_kib=%s verified=%s uninstaller=%s ucode=%s uwall=%s left=%s left_names=%s\n' \
+# The first window: ours is its language dialog; beside NSIS's rounds, a trivial window program of the
+# system (Notepad) stands for the least any program needs.
+if [ "$which" = ours ]; then
+  first=$(measure --first-window 'Select Language' 'C:\Setup.exe')
+else
+  first=$(measure --first-window 'Untitled - Notepad' notepad.exe)
+fi
+printf 'which=%s round=%s code=%s wall=%s lifetime=%s peak_kib=%s verified=%s uninstaller=%s ucode=%s uwall=%s ulifetime=%s first=%s left=%s left_names=%s\n' \
   "$which" "$round" "$(value code "$install")" "$(value wall "$install")" "$(value lifetime "$install")" \
   "$(value peak_kib "$install")" "${verified// /_}" "$uninstaller" "$(value code "$uninstall")" \
-  "$(value wall "$uninstall")" "$left" "${left_names:--}" >>"$results"
+  "$(value wall "$uninstall")" "$(value lifetime "$uninstall")" "$(value first_window "$first")" "$left" \
+  "${left_names:--}" >>"$results"

@@ -157,7 +157,7 @@ void TSetupActionExtract::Execute() {
       for (const bool wow32 : {false, true})
         rollback->BeforeKeyChange(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(ProductInfo().GetProductName()));
     }
-    RegisterUninstallEntry(ProductInfo(), dest + u"Uninstall.exe");
+    RegisterUninstallEntry(ProductInfo(), dest + u"Uninstall.exe", installed);
   }
 }
 

@@ -70,7 +70,8 @@ void WriteUninstallData(dux::TDUXIniFile& ini, const dux::String& file_name);
 void WriteUninstallerProgram(const dux::String& target);
 
 // Registers the uninstall entry for `uninstaller` with the product's name, version number, publisher
-// and home page (Windows build; natively nothing).
-void RegisterUninstallEntry(const TSetupProductInfo& product, const dux::String& uninstaller);
+// and home page, and the size of the `installed` files (Windows build; natively nothing).
+void RegisterUninstallEntry(const TSetupProductInfo& product, const dux::String& uninstaller,
+                            const std::vector<dux::String>& installed);
 
 }  // namespace setup

@@ -20,6 +20,6 @@ void WriteUninstallerProgram(const String& target) {
 }
 
 // No list of installed programs natively.
-void RegisterUninstallEntry(const TSetupProductInfo&, const String&) {}
+void RegisterUninstallEntry(const TSetupProductInfo&, const String&, const std::vector<String>&) {}
 
 }  // namespace setup

@@ -4,6 +4,7 @@
 #include "core/setup_app_repo.h"
 #include "core/setup_process.h"
 #include "core/setup_product_info.h"
+#include "core/setup_uninstaller_image.h"
 #include "dux/file_system.h"
 #include "dux/pe_resources.h"
 #include "dux/win/handle.h"
@@ -65,20 +66,20 @@ void WriteUninstallerProgram(const String& target) {
   std::string program;
   try {
     const TFileView view(source);
-    dux::TPeResources resources(view.Bytes());
-    resources.Remove(dux::kRtRcData, u"PRODUCT");
-    program = resources.Save();
+    program = UninstallerImage(view.Bytes());
   } catch (const dux::EPeImageError&) {
-    // A program whose resources cannot be rewritten still uninstalls as a whole copy.
+    // A program whose resources cannot be rewritten, or a signed one whose signature would be lost, still
+    // uninstalls as a whole copy.
     if (!CopyFileW(W(dux::SystemPath(source)), W(dux::SystemPath(target)), FALSE)) dux::win::RaiseLastOSError(context);
     return;
   }
   WriteWholeFile(target, program, context);
 }
 
-void RegisterUninstallEntry(const TSetupProductInfo& product, const String& uninstaller) {
+void RegisterUninstallEntry(const TSetupProductInfo& product, const String& uninstaller,
+                            const std::vector<String>& installed) {
   TSetupAppRepo::Register(product.GetProductName(), uninstaller, product.GetProductVersionNo(), product.GetPublisher(),
-                          product.GetHomePage());
+                          product.GetHomePage(), TSetupAppRepo::EstimatedSizeKiB(installed));
 }
 
 }  // namespace setup

@@ -1,5 +1,10 @@
 #include "core/setup_app_repo.h"
 
+#include <algorithm>
+#include <set>
+
+#include "dux/case_map.h"
+#include "dux/file_system.h"
 #include "dux/text.h"
 
 namespace setup {
@@ -21,6 +26,15 @@ dux::String TSetupAppRepo::InstallDate(int year, int month, int day) {
   dux::String y = dux::IntToStr(year);
   while (y.size() < 4) y.insert(y.begin(), u'0');
   return y + two(month) + two(day);
+}
+
+uint32_t TSetupAppRepo::EstimatedSizeKiB(const std::vector<dux::String>& files) {
+  std::set<dux::String> counted;
+  uint64_t bytes = 0;
+  for (const dux::String& file : files) {
+    if (counted.insert(dux::UpperCase(file)).second) bytes += uint64_t(std::max<int64_t>(dux::FileSize(file), 0));
+  }
+  return uint32_t(std::min<uint64_t>((bytes + 1023) / 1024, UINT32_MAX));
 }
 
 }  // namespace setup

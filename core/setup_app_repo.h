@@ -4,6 +4,9 @@
 // KeyPath and EntryName are portable; the rest exists in the Windows build.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "dux/text.h"
 
 namespace setup {
@@ -20,11 +23,17 @@ class TSetupAppRepo {
   // The registration date as written: "yyyyMMdd".
   static dux::String InstallDate(int year, int month, int day);
 
+  // The entry's EstimatedSize: the files' sizes together in KiB, rounded up; a file named twice (in any
+  // case) counts once, a missing one not at all.
+  static uint32_t EstimatedSizeKiB(const std::vector<dux::String>& files);
+
   // Removes any older entry (both views), then writes the entry in the native view: NoModify, NoRepair,
   // DisplayIcon, DisplayName, DisplayVersion, InstallDate, InstallPath, Publisher, UninstallString (quoted),
-  // URLInfoAbout. Values that cannot be written are skipped.
+  // URLInfoAbout, and then what deployment tools and the system's settings read as well: InstallLocation,
+  // EstimatedSize (KiB) and QuietUninstallString (the uninstaller with /AUTO /SILENT). Values that cannot be
+  // written are skipped.
   static void Register(const dux::String& product_name, const dux::String& uninstaller_path, const dux::String& version,
-                       const dux::String& publisher, const dux::String& home_page);
+                       const dux::String& publisher, const dux::String& home_page, uint32_t estimated_size_kib);
   // Deletes the entry with everything below it in the native and the 32-bit view.
   static void Unregister(const dux::String& product_name);
   // The installed folder from the entry (native view first, then the 32-bit view): InstallPath, else

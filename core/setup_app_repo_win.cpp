@@ -33,7 +33,7 @@ bool InstallPathFrom(const TDUXRegistryKey& key, String& folder) {
 }  // namespace
 
 void TSetupAppRepo::Register(const String& product_name, const String& uninstaller_path, const String& version,
-                             const String& publisher, const String& home_page) {
+                             const String& publisher, const String& home_page, uint32_t estimated_size_kib) {
   const String entry = EntryName(product_name);
   if (entry.empty()) return;
   Unregister(product_name);
@@ -55,6 +55,9 @@ void TSetupAppRepo::Register(const String& product_name, const String& uninstall
   // would first try C:\Program.exe.
   key.WriteString(u"UninstallString", u"\"" + uninstaller_path + u"\"");
   key.WriteString(u"URLInfoAbout", home_page);
+  key.WriteString(u"InstallLocation", dux::FolderPart(uninstaller_path));
+  key.WriteDWORD(u"EstimatedSize", estimated_size_kib);
+  key.WriteString(u"QuietUninstallString", u"\"" + uninstaller_path + u"\" /AUTO /SILENT");
 }
 
 void TSetupAppRepo::Unregister(const String& product_name) {

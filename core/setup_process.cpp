@@ -4,6 +4,7 @@
 
 #include "core/exit_codes.h"
 #include "dux/case_map.h"
+#include "dux/command_line.h"
 #include "dux/file_stream.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
@@ -23,7 +24,8 @@ String ElevatedParameters(int64_t window, StringView arguments) {
 }
 
 String UninstallerParameters(StringView installed_folder, StringView arguments) {
-  return dux::Format(u"/%s=\"%s\" %s", {u"PATH", installed_folder, arguments});
+  // Quoted for the C runtime's reading too, so that process viewers and logs see the same folder.
+  return dux::Format(u"/%s=%s %s", {u"PATH", dux::QuoteArgument(installed_folder), arguments});
 }
 
 void WriteUninstallerResult(const String& folder, int exit_code) {

@@ -20,7 +20,8 @@ bool IsShellUrl(StringView text);
 
 // The elevated instance's parameters: "/SKIPUAC=<window> " followed by the first instance's arguments.
 String ElevatedParameters(int64_t window, StringView arguments);
-// The uninstaller copy's parameters: /PATH="<installed folder>" followed by the arguments.
+// The uninstaller copy's parameters: /PATH="<installed folder>" (its trailing backslash doubled, as the C
+// runtime reads it) followed by the arguments.
 String UninstallerParameters(StringView installed_folder, StringView arguments);
 
 // --- Windows operations ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/exit_codes.h"
+#include "dux/command_line.h"
 
 namespace setup {
 namespace {
@@ -28,7 +29,10 @@ TEST(SetupProcess, BuildsTheRelaunchParameters) {
   EXPECT_EQ(ElevatedParameters(1234, u"/AUTO /SILENT"), u"/SKIPUAC=1234 /AUTO /SILENT");
   EXPECT_EQ(ElevatedParameters(0x7FFF00001234LL, u""), u"/SKIPUAC=140733193392692 ");
   EXPECT_EQ(UninstallerParameters(u"C:\\Program Files\\VORN\\", u"/AUTO"),
-            u"/PATH=\"C:\\Program Files\\VORN\\\" /AUTO");
+            u"/PATH=\"C:\\Program Files\\VORN\\\\\" /AUTO");
+  String path;
+  EXPECT_TRUE(dux::GetSwitchValue(UninstallerParameters(u"C:\\Program Files\\VORN\\", u"/AUTO"), u"PATH", path));
+  EXPECT_EQ(path, u"C:\\Program Files\\VORN\\");
 }
 
 }  // namespace

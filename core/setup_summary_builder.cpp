@@ -1,5 +1,7 @@
 #include "core/setup_summary_builder.h"
 
+#include "dux/mnemonic.h"
+
 namespace setup {
 
 TSetupSummaryBuilder::TSetupSummaryBuilder(const ISetupTextSource& texts) : texts_(texts) {}
@@ -10,7 +12,8 @@ void TSetupSummaryBuilder::AddHeader(dux::StringView text) {
 }
 
 void TSetupSummaryBuilder::AddHeader(dux::StringView section, dux::StringView key) {
-  AddHeader(texts_.GetText(section, key));
+  // Box captions serve as the summary's words: their mnemonic markers go.
+  AddHeader(dux::WithoutMnemonics(texts_.GetText(section, key)));
 }
 
 void TSetupSummaryBuilder::AddItem(dux::StringView text) {
@@ -26,7 +29,7 @@ void TSetupSummaryBuilder::AddItem(dux::StringView text) {
 }
 
 void TSetupSummaryBuilder::AddItem(dux::StringView section, dux::StringView key) {
-  AddItem(texts_.GetText(section, key));
+  AddItem(dux::WithoutMnemonics(texts_.GetText(section, key)));
 }
 
 }  // namespace setup

@@ -49,12 +49,12 @@ TEST(SummaryBuilder, HeadersWithoutLines) {
 
 TEST(SummaryBuilder, LanguageTexts) {
   FakeTexts texts;
-  texts.texts[{u"Summary", u"H1"}] = u"Integration";
-  texts.texts[{u"Summary", u"I1"}] = u"Open .mp3 files";
+  texts.texts[{u"Summary", u"H1"}] = u"&Integration";  // box captions carry their mnemonics
+  texts.texts[{u"Summary", u"I1"}] = u"Open .mp3 && .ogg &files";
   TSetupSummaryBuilder b(texts);
   b.AddHeader(u"Summary", u"H1");
   b.AddItem(u"Summary", u"I1");
-  EXPECT_EQ(b.ToString(), u"Integration:\r\n * Open .mp3 files\r\n");
+  EXPECT_EQ(b.ToString(), u"Integration:\r\n * Open .mp3 & .ogg files\r\n");
 }
 
 }  // namespace

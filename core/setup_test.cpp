@@ -61,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{u"/auto /silent /nobackup /run", false, kNone, 0, Bits({soAuto, soSilent, soNoBackup, soRun}),
                      u"C:\\Program Files\\VORN\\"},
         ArgumentCase{u"/AUTO=D:\\P /PORTABLE", false, kNone, 0, Bits({soAuto, soPortable}), u"D:\\P\\"},
+        // Each argument quoted whole, as launchers that quote every argument write them.
+        ArgumentCase{u"\"/AUTO=D:\\Apps X\\VORN\" \"/SILENT\"", false, kNone, 0, Bits({soAuto, soSilent}),
+                     u"D:\\Apps X\\VORN\\"},
         // Portable under Program Files stays until Run validates the options.
         ArgumentCase{u"/AUTO /PORTABLE", false, kNone, 0, Bits({soAuto, soPortable}), u"C:\\Program Files\\VORN\\"},
         // An update reads nothing after UPDATE.

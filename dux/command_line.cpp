@@ -42,6 +42,15 @@ bool HasDrivePart(StringView word) {
   return (word.size() >= 2 && word[1] == u':') || (word.size() >= 2 && word[0] == u'\\' && word[1] == u'\\');
 }
 
+// Quoted text that ends in 2n backslashes was written for the C runtime's reading (QuoteArgument), which
+// makes them n; an odd run ("C:\Dir\" as earlier releases wrote it) stays as it is.
+String UnescapeClosingBackslashes(StringView text) {
+  size_t run = 0;
+  while (run < text.size() && text[text.size() - 1 - run] == u'\\') ++run;
+  if (run == 0 || run % 2 != 0) return String(text);
+  return String(text.substr(0, text.size() - run / 2));
+}
+
 }  // namespace
 
 TDUXCommandLineParser::TDUXCommandLineParser(StringView arguments, TDUXCommandLineProcessor::TCommands& commands)
@@ -77,15 +86,39 @@ void TDUXCommandLineParser::Handle(const TDUXToken& token) {
   }
 }
 
-void TDUXCommandLineParser::HandleArgumentStart(const TDUXToken& token) {
+bool TDUXCommandLineParser::MayStartSwitch(char16_t prefix) const {
   // '-' starts a switch only where no free text can be continuing ("foo -x" stays text).
-  if (IsDelimiterToken(token, u'/') || (IsDelimiterToken(token, u'-') && (!commands_.empty() || buffer_.empty()))) {
+  return prefix == u'/' || (prefix == u'-' && (!commands_.empty() || buffer_.empty()));
+}
+
+void TDUXCommandLineParser::HandleArgumentStart(const TDUXToken& token) {
+  if (token.Kind == TDUXTokenKind::Delimiter && MayStartSwitch(Text()[token.Start])) {
     state_ = stAfterPrefix;
     return;
   }
+  if (token.Kind == TDUXTokenKind::QuotedText && TakeQuotedSwitch(TokenText(token))) return;
   state_ = stText;
   buffer_ += TokenText(previous_);
   HandleText(token);
+}
+
+// Launchers that quote every argument write "/AUTO=C:\Apps X\VORN": a switch with its value, the value
+// running to the closing quote; "/NAME" alone is the bare switch. Anything else quoted stays text.
+bool TDUXCommandLineParser::TakeQuotedSwitch(StringView text) {
+  if (text.size() < 2 || !MayStartSwitch(text[0])) return false;
+  size_t nameEnd = 1;
+  while (nameEnd < text.size() && !IsDelimiter(text[nameEnd])) ++nameEnd;
+  if (nameEnd == 1 || (nameEnd < text.size() && text[nameEnd] != u'=')) return false;
+  Flush();
+  commands_.push_back({String(text.substr(1, nameEnd - 1)), {}});
+  current_ = commands_.size() - 1;
+  if (nameEnd == text.size()) {
+    state_ = stAfterName;
+    return true;
+  }
+  AddParameter(UnescapeClosingBackslashes(text.substr(nameEnd + 1)));
+  state_ = stValue;
+  return true;
 }
 
 void TDUXCommandLineParser::HandleAfterPrefix(const TDUXToken& token) {
@@ -136,7 +169,7 @@ void TDUXCommandLineParser::HandleText(const TDUXToken& token) {
       break;
     case TDUXTokenKind::QuotedText:
       Flush();
-      AddParameter(text);
+      AddParameter(UnescapeClosingBackslashes(text));
       break;
     case TDUXTokenKind::Word:
       if (HasDrivePart(text)) Flush();
@@ -177,6 +210,16 @@ bool GetSwitchValue(StringView arguments, StringView name, String& value) {
     return true;
   }
   return false;
+}
+
+String QuoteArgument(StringView value) {
+  size_t run = 0;
+  while (run < value.size() && value[value.size() - 1 - run] == u'\\') ++run;
+  String quoted = u"\"";
+  quoted += value;
+  quoted.append(run, u'\\');
+  quoted += u'"';
+  return quoted;
 }
 
 bool HasSwitch(StringView arguments, StringView name) {

@@ -1,6 +1,8 @@
 // Unit DUX.Utils.CommandLine: the argument string of the process and the switch reader.
-// Grammar: `/NAME`, `/NAME=value`, `-NAME` (after a switch or at the start), free text, "quoted text".
-// A space ends a value; ';' splits a value into parameters; quotes are taken literally (no escapes).
+// Grammar: `/NAME`, `/NAME=value`, `-NAME` (after a switch or at the start), free text, "quoted text",
+// and a switch quoted whole, "/NAME=value with blanks". A space ends an unquoted value; ';' splits a
+// value into parameters; quotes have no escapes, but 2n backslashes before a closing quote read as n (the
+// C runtime's rule, which QuoteArgument writes for), while an odd run stays as written.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,8 @@ class TDUXCommandLineParser : public TDUXParser {
 
  private:
   void Handle(const TDUXToken& token);
+  bool MayStartSwitch(char16_t prefix) const;
+  bool TakeQuotedSwitch(StringView text);
   void HandleArgumentStart(const TDUXToken& token);
   void HandleAfterPrefix(const TDUXToken& token);
   void HandleValue(const TDUXToken& token);
@@ -57,6 +61,10 @@ class TDUXCommandLineParser : public TDUXParser {
   TDUXToken previous_{0, 0, TDUXTokenKind::Word};
   TDUXCommandLineProcessor::TCommands& commands_;
 };
+
+// Quotes a value (a path) so that this reader and the C runtime's (CommandLineToArgvW) read the same text:
+// a trailing backslash is doubled. The value holds no quote.
+String QuoteArgument(StringView value);
 
 // Looks for the first switch whose name equals Name ignoring case; Value gets its parameters joined
 // with ';' (empty when it has none). Value is cleared first.

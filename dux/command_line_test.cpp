@@ -50,6 +50,21 @@ TEST(CommandLine, ParsesSwitchesAndFreeText) {
       {u"/A=1 /A=2", "A{1} A{2}"},
       {u"/A=", "A{}"},
       {u"/A=x=", "A{x=}"},
+      // A switch quoted whole, as launchers that quote every argument write it.
+      {u"\"/AUTO=C:\\Apps X\\VORN\" /SILENT", "AUTO{C:\\Apps X\\VORN} SILENT{}"},
+      {u"\"/AUTO\" \"/SILENT\"", "AUTO{} SILENT{}"},
+      {u"\"-AUTO=C:\\a b\" x", "AUTO{C:\\a b} {x}"},
+      {u"/SKIPUAC=5 \"/PATH=C:\\a b\\\\\" \"/AUTO\"", "SKIPUAC{5} PATH{C:\\a b\\} AUTO{}"},
+      {u"\"/AUTO\" D:\\Dir", "AUTO{D:\\Dir}"},
+      {u"\"/A=x;y\"", "A{x;y}"},
+      {u"\"/A=\"", "A{}"},
+      {u"foo \"-x=1\"", "{foo|-x=1}"},  // '-' after free text is text, quoted or not
+      {u"\"/A B\" \"/\" \"/=x\" \"/A;B=x\"", "{/A B|/|/=x|/A;B=x}"},
+      // Before a closing quote 2n backslashes read as n (the C runtime's rule); an odd run stays.
+      {u"/PATH=\"C:\\a b\\\\\" /AUTO", "PATH{C:\\a b\\} AUTO{}"},
+      {u"/PATH=\"C:\\\\\\\\\"", "PATH{C:\\\\}"},
+      {u"/PATH=\"C:\\a\\\\\\\"", "PATH{C:\\a\\\\\\}"},
+      {u"\"a\\\\b\"", "{a\\\\b}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(c.arguments), c.parsed) << ToUtf8(c.arguments);
 }
@@ -70,12 +85,36 @@ TEST(CommandLine, GetSwitchValueTakesTheFirstMatchIgnoringCase) {
       {u"foo -SILENT", u"SILENT", false, u""},
       {u"/AUTO=C:\\Program Files\\X", u"AUTO", true, u"C:\\Program"},
       {u"/\u00e4bc=1", u"\u00c4BC", true, u"1"},
+      {u"\"/AUTO=C:\\Apps X\\VORN\" /SILENT", u"AUTO", true, u"C:\\Apps X\\VORN"},
+      {u"\"/AUTO=C:\\Apps X\\VORN\" /SILENT", u"SILENT", true, u""},
   };
   for (const Case& c : cases) {
     String value = u"stale";
     EXPECT_EQ(GetSwitchValue(c.arguments, c.name, value), c.found) << ToUtf8(c.arguments);
     EXPECT_EQ(value, c.value) << ToUtf8(c.arguments);
     EXPECT_EQ(HasSwitch(c.arguments, c.name), c.found);
+  }
+}
+
+// The relaunch writes its folder so that the C runtime's reading (a trailing backslash before the closing
+// quote escapes it unless doubled) and ours agree; ours still reads what earlier releases wrote.
+TEST(CommandLine, QuotedFoldersReadBackAsWritten) {
+  struct Case {
+    const char16_t* folder;
+    const char16_t* quoted;
+  } cases[] = {
+      {u"C:\\Program Files\\VORN\\", u"\"C:\\Program Files\\VORN\\\\\""},
+      {u"C:\\", u"\"C:\\\\\""},
+      {u"C:\\VORN", u"\"C:\\VORN\""},
+      {u"\\\\srv\\share\\a\\\\", u"\"\\\\srv\\share\\a\\\\\\\\\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuoteArgument(c.folder), c.quoted);
+    String read;
+    EXPECT_TRUE(GetSwitchValue(u"/PATH=" + QuoteArgument(c.folder) + u" /AUTO", u"PATH", read));
+    EXPECT_EQ(read, c.folder);
+    EXPECT_TRUE(GetSwitchValue(u"\"/PATH=" + QuoteArgument(c.folder).substr(1) + u" /AUTO", u"PATH", read));
+    EXPECT_EQ(read, c.folder) << "quoted whole";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dux/case_map.h"
+#include "dux/crc32.h"
 
 namespace dux {
 namespace {
@@ -67,7 +68,7 @@ struct Headers {
   std::vector<Section> sections;
   size_t resources = 0;  // index of the section holding the resource directory
 
-  explicit Headers(std::string_view image) {
+  explicit Headers(std::string_view image, bool signedImage = false) {
     if (image.size() < 0x40 || image.substr(0, 2) != "MZ") Fail("no MZ header");
     const size_t pe = Get32(image, 0x3C);
     if (Get32(image, pe) != 0x00004550) Fail("no PE signature");
@@ -79,7 +80,7 @@ struct Headers {
     sectionAlignment = Get32(image, optional + kOptSectionAlignment);
     if (fileAlignment == 0 || sectionAlignment == 0) Fail("no alignment");
     if (Get32(image, optional + kOptDirectoryCount) <= kDirBaseReloc) Fail("too few data directories");
-    if (Directory(image, kDirSecurity).second != 0) Fail("it is signed (sign it after the change)");
+    if (!signedImage && Directory(image, kDirSecurity).second != 0) Fail("it is signed (sign it after the change)");
     const uint16_t count = Get16(image, coff + 2);
     const size_t table = optional + Get16(image, coff + kCoffOptionalSize);
     for (size_t i = 0; i < count; ++i) {
@@ -177,8 +178,16 @@ bool TPeResourceId::operator<(const TPeResourceId& other) const {
   return IsName() ? name_ < other.name_ : id_ < other.id_;
 }
 
-TPeResources::TPeResources(std::string_view image) : image_(image) {
-  const Headers h(image);
+TPeResources::TPeResources(std::string_view image, bool dropSignature) : image_(image) {
+  const Headers h(image, dropSignature);
+  if (dropSignature) {
+    const auto [offset, size] = h.Directory(image, kDirSecurity);
+    // The table's offset is a file offset, and Authenticode puts it last.
+    if (size != 0 && (uint64_t(offset) + size != image.size() || offset < h.sections.back().rawPointer))
+      Fail("its certificate table is not at the end of the file");
+    if (size != 0) image_ = image.substr(0, offset);
+    signatureDropped_ = size != 0;
+  }
   const Section& s = h.sections[h.resources];
   ReadTree(s.rawPointer, s.virtualAddress, std::min(s.rawSize, std::max(s.virtualSize, 1u)));
 }
@@ -295,7 +304,7 @@ std::string TPeResources::BuildSection(uint32_t sectionRva) const {
 }
 
 std::string TPeResources::Save() const {
-  const Headers h(image_);
+  const Headers h(image_, signatureDropped_);
   const Section& r = h.sections[h.resources];
   const std::string section = BuildSection(r.virtualAddress);
   const auto virtualSize = uint32_t(section.size());
@@ -329,8 +338,57 @@ std::string TPeResources::Save() const {
   Put32(out, h.optional + kOptDirectories + 8 * kDirResources + 4, virtualSize);
   Put32(out, h.optional + kOptDirectories + 8 * kDirBaseReloc, relocRva);
   Put32(out, h.coff + kCoffTimeStamp, 0);
+  Put32(out, h.optional + kOptDirectories + 8 * kDirSecurity, 0);
+  Put32(out, h.optional + kOptDirectories + 8 * kDirSecurity + 4, 0);
   Put32(out, h.optional + kOptCheckSum, PeChecksum(out, h.optional + kOptCheckSum));
   return out;
+}
+
+namespace {
+
+constexpr size_t kRecordHeader = 20;
+
+// Where the checksum and the certificate directory of an image lie.
+std::pair<size_t, size_t> SignatureFields(std::string_view image) {
+  const Headers h(image, true);
+  return {h.optional + kOptCheckSum, h.optional + kOptDirectories + 8 * kDirSecurity};
+}
+
+}  // namespace
+
+bool IsSignedImage(std::string_view image) {
+  const Headers h(image, true);
+  return h.Directory(image, kDirSecurity).second != 0;
+}
+
+std::string MakeSignatureRecord(std::string_view unsignedImage, std::string_view signedImage) {
+  const auto [checksum, directory] = SignatureFields(unsignedImage);
+  if (signedImage.size() <= unsignedImage.size())
+    throw EPeImageError(u"The signed program is not longer than the unsigned one");
+  std::string expected(signedImage.substr(0, unsignedImage.size()));
+  for (size_t at : {checksum, directory, directory + 4}) expected.replace(at, 4, unsignedImage.substr(at, 4));
+  if (expected != unsignedImage)
+    throw EPeImageError(u"The signed program differs from the unsigned one in more than its signature");
+  std::string record(kRecordHeader, '\0');
+  Put32(record, 0, uint32_t(unsignedImage.size()));
+  Put32(record, 4, TDUXHashCRC32::HashOf(unsignedImage.data(), unsignedImage.size()));
+  Put32(record, 8, Get32(signedImage, checksum));
+  Put32(record, 12, Get32(signedImage, directory));
+  Put32(record, 16, Get32(signedImage, directory + 4));
+  record.append(signedImage.substr(unsignedImage.size()));
+  return record;
+}
+
+bool ApplySignatureRecord(std::string& image, std::string_view record) {
+  if (record.size() < kRecordHeader || Get32(record, 0) != image.size() ||
+      Get32(record, 4) != TDUXHashCRC32::HashOf(image.data(), image.size()))
+    return false;
+  const auto [checksum, directory] = SignatureFields(image);
+  Put32(image, checksum, Get32(record, 8));
+  Put32(image, directory, Get32(record, 12));
+  Put32(image, directory + 4, Get32(record, 16));
+  image.append(record.substr(kRecordHeader));
+  return true;
 }
 
 }  // namespace dux

@@ -49,8 +49,10 @@ constexpr uint16_t kLangEnglishUS = 1033;
 class TPeResources {
  public:
   // Reads the resource tree of the image (the whole file's bytes), which must outlive this object: the
-  // resources that stay are not copied. Raises EPeImageError for anything but a well-formed PE32+ image.
-  explicit TPeResources(std::string_view image);
+  // resources that stay are not copied. Raises EPeImageError for anything but a well-formed PE32+ image,
+  // and for a signed one unless `dropSignature`: then its certificate table (at the end of the file) is
+  // left out and Save writes an unsigned program.
+  explicit TPeResources(std::string_view image, bool dropSignature = false);
 
   // The bytes of a resource; false when the image has none of that type, name and language.
   bool Find(const TPeResourceId& type, const TPeResourceId& name, uint16_t language, std::string_view& data) const;
@@ -71,8 +73,25 @@ class TPeResources {
   void ReadTree(uint32_t sectionOffset, uint32_t sectionRva, uint32_t sectionSize);
   std::string BuildSection(uint32_t sectionRva) const;
 
-  std::string_view image_;
+  std::string_view image_;  // without a dropped certificate table
+  bool signatureDropped_ = false;
   Tree tree_;
 };
+
+// An Authenticode signature made for a program that another program derives (the uninstaller, which the
+// installer writes as itself without the product package): the signed program is the unsigned one with
+// its checksum and certificate directory set and the certificate table appended, so the record holds just
+// those and the size and CRC-32 of the unsigned bytes it fits.
+//
+// Record (little-endian): unsigned size (4), its CRC-32 (4), checksum (4), certificate table offset (4)
+// and size (4), then the bytes that follow the unsigned program.
+//
+// True when the image's certificate directory names a signature.
+bool IsSignedImage(std::string_view image);
+// The record of `signedImage`, which must be `unsignedImage` signed; raises EPeImageError otherwise.
+std::string MakeSignatureRecord(std::string_view unsignedImage, std::string_view signedImage);
+// Turns `image` into the signed program of the record; false (image unchanged) when the record was not
+// made for these bytes.
+bool ApplySignatureRecord(std::string& image, std::string_view record);
 
 }  // namespace dux

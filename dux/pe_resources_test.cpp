@@ -151,5 +151,47 @@ TEST(TPeResources, RefusesProgramsItCannotRewrite) {
   }
 }
 
+// What a signing tool does: the checksum and the certificate directory set, the certificate table appended.
+std::string Signed(std::string program, const std::string& table, uint32_t checksum) {
+  Put32(program, kOptional + 112 + 32, uint32_t(program.size()));
+  Put32(program, kOptional + 112 + 36, uint32_t(table.size()));
+  Put32(program, kOptional + 64, checksum);
+  return program + table;
+}
+
+// The uninstaller is the signed Setup.exe without its product package; the release signs those bytes
+// beforehand, and the record it leaves turns them into that signed program.
+TEST(TPeResources, ASignatureRecordSignsTheProgramDerivedFromASignedOne) {
+  const std::string stub = MinimalProgram();
+  TPeResources release(stub);
+  release.Set(kRtRcData, u"SETUP", 0, "setup");
+  const std::string uninstaller = release.Save();
+  const std::string signedUninstaller = Signed(uninstaller, std::string(24, 'U'), 0xC0FFEE);
+  const std::string record = MakeSignatureRecord(uninstaller, signedUninstaller);
+  EXPECT_LT(record.size(), 64u);
+  release.Set(kRtRcData, u"PRODUCT", 0, std::string(5000, 'p'));
+  const std::string setup = Signed(release.Save(), std::string(24, 'S'), 0xBEEF);
+  EXPECT_TRUE(IsSignedImage(setup));
+  EXPECT_FALSE(IsSignedImage(uninstaller));
+  EXPECT_THROW(TPeResources{setup}, EPeImageError);  // a change would break the signature unseen
+
+  TPeResources derived(setup, true);
+  derived.Remove(kRtRcData, u"PRODUCT");
+  std::string image = derived.Save();
+  EXPECT_EQ(image, uninstaller);
+  EXPECT_TRUE(ApplySignatureRecord(image, record));
+  EXPECT_EQ(image, signedUninstaller);
+
+  std::string other = setup.substr(0, uninstaller.size());  // other bytes: the record does not fit
+  EXPECT_FALSE(ApplySignatureRecord(other, record));
+  EXPECT_EQ(other, setup.substr(0, uninstaller.size()));
+  std::string changed = signedUninstaller;
+  changed[0x210] ^= 1;  // the signing tool changed more than the signature
+  EXPECT_THROW(MakeSignatureRecord(uninstaller, changed), EPeImageError);
+  std::string misplaced = setup;
+  Put32(misplaced, kOptional + 112 + 32, 0x100);  // a certificate table that is not at the end
+  EXPECT_THROW(TPeResources(misplaced, true), EPeImageError);
+}
+
 }  // namespace
 }  // namespace dux

@@ -1,8 +1,7 @@
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <cerrno>
 
 #include "dux/exception.h"
 #include "product/action_addons_install.h"

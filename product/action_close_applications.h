@@ -30,6 +30,10 @@ class TSetupActionCloseApplications : public TSetupAction {
   // One pass: `closeFirst` is called with each class in order and answers whether it found (and closed)
   // a window of that class. True when any was found.
   static bool ClosePass(const std::function<bool(const char16_t* windowClass)>& closeFirst);
+  // Passes until one finds no window, with `pause` after every pass once a window was closed (after the
+  // last one too: the program may still be ending). Nothing found at all: no pause. Returns the pauses.
+  static int CloseAll(const std::function<bool(const char16_t* windowClass)>& closeFirst,
+                      const std::function<void()>& pause);
 };
 
 // Sends WM_CLOSE (synchronously) to the first top-level window of the class; false when there is none.

@@ -22,5 +22,21 @@ TEST(TSetupActionCloseApplications, VisitsEveryClassInOrderAndReportsWhatItFound
       [](const char16_t* windowClass) { return dux::String(windowClass) == u"TVORN3MainWindow"; }));
 }
 
+TEST(TSetupActionCloseApplications, PausesOnlyOnceSomethingWasClosed) {
+  const struct {
+    int windows;  // passes that find a window, before one that finds none
+    int pauses;
+  } cases[] = {{0, 0}, {1, 2}, {3, 4}};
+  for (const auto& c : cases) {
+    int passesWithWindow = c.windows, pauses = 0;
+    const auto closeFirst = [&](const char16_t* windowClass) {
+      // One window a pass, found under the last class.
+      return dux::String(windowClass) == u"TVORNMainForm" && passesWithWindow-- > 0;
+    };
+    EXPECT_EQ(TSetupActionCloseApplications::CloseAll(closeFirst, [&] { ++pauses; }), c.pauses) << c.windows;
+    EXPECT_EQ(pauses, c.pauses) << c.windows;
+  }
+}
+
 }  // namespace
 }  // namespace setup::vorn

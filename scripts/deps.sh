@@ -8,9 +8,10 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   googletest libgtest-dev libbenchmark-dev
   lzma-dev xz-utils zlib1g-dev libz-mingw-w64-dev
-  wine wine64 xvfb xauth imagemagick
+  wine wine64 xvfb xauth imagemagick xdotool
   clang libclang-rt-14-dev
   unzip zip python3
+  osslsigncode openssl
 )
 
 missing=()

@@ -37,6 +37,8 @@ String TSetupPage::GetText(StringView key) const { return Setup().Resources().Ge
 void TSetupPage::LoadTexts() {
   title_ = GetText(u"Title");
   description_ = GetText(u"Description");
+  // The wizard paints them in its header; the page's own name carries them for screen readers (and tests).
+  SetWindowTextW(Handle(), dux::win::W(title_ + u": " + description_));
   for (const auto& control : Controls()) {
     if (!control->Name().empty() && control->HasCaption()) control->SetCaption(GetText(control->Name()));
   }
@@ -76,10 +78,12 @@ void TSetupPageFullScreen::CreateControls() {
   const auto stream = Setup().Resources().GetStream(dark ? u"wizard_dark.png" : u"wizard_light.png");
   sidePicture_ = dux::win::TDUXImage::LoadFromStream(*stream);
   body_ = &CreateLabel({210, 61, 610, 301}, u"L2", true);
-  // Ends where the body begins: a label paints its whole background, so an overlap would hide the body's
-  // first line.
-  heading_ = &CreateLabel({210, 22, 610, 61}, u"L1", true);
+  // 400 x 50 for a heading of two lines, over the body's top: both labels draw only their text, so
+  // neither hides the other's lines.
+  heading_ = &CreateLabel({210, 22, 610, 72}, u"L1", true);
   heading_->SetFontSize(11);
+  body_->SetTransparent();
+  heading_->SetTransparent();
 }
 
 void TSetupPageFullScreen::Paint(HDC dc, const RECT& client) {

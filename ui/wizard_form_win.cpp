@@ -20,7 +20,9 @@ HWND FirstInputControl(HWND page) {
     GetClassNameW(control, className, 32);
     const bool isEdit = wcsstr(className, L"Edit") || wcsstr(className, L"EDIT");
     const bool readOnly = isEdit && (GetWindowLongW(control, GWL_STYLE) & ES_READONLY);
-    if (IsWindowVisible(control) && IsWindowEnabled(control) && !readOnly) return control;
+    // Its own visibility: the first page is chosen before the window shows.
+    const bool shown = (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown && IsWindowEnabled(control) && !readOnly) return control;
     control = GetNextDlgTabItem(page, control, FALSE);
     if (control == first) break;
   }

@@ -10,16 +10,15 @@
 #include <set>
 #include <string>
 
-#include "dux/format.h"
 #include "dux/text.h"
 #include "dux/win/os_error.h"
 
 namespace setup::test {
 
 struct FolderAccess {
-  bool inherits = true;                // the access list takes entries from the parent folder
-  std::set<std::string> mayChange;     // SIDs ("S-1-5-32-544") allowed to write, delete or change rights
-  std::string error;                   // why the list could not be read
+  bool inherits = true;             // the access list takes entries from the parent folder
+  std::set<std::string> mayChange;  // SIDs ("S-1-5-32-544") allowed to write, delete or change rights
+  std::string error;                // why the list could not be read
 };
 
 inline FolderAccess ReadFolderAccess(const dux::String& folder) {
@@ -36,9 +35,8 @@ inline FolderAccess ReadFolderAccess(const dux::String& folder) {
   DWORD revision = 0;
   GetSecurityDescriptorControl(sd, &control, &revision);
   access.inherits = !(control & SE_DACL_PROTECTED);
-  constexpr ACCESS_MASK kChanges = GENERIC_ALL | GENERIC_WRITE | FILE_WRITE_DATA | FILE_APPEND_DATA |
-                                   FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
-                                   WRITE_OWNER;
+  constexpr ACCESS_MASK kChanges = GENERIC_ALL | GENERIC_WRITE | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                   FILE_WRITE_ATTRIBUTES | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
   if (!dacl) {
     access.mayChange.insert("everyone (no access list)");
   } else {
@@ -81,16 +79,16 @@ inline bool SystemKeepsAccessLists(const dux::String& scratchParent) {
 
 // Only the system and the administrators may change the folder, and nothing is inherited from its parent.
 // Where the system keeps no access lists (see above) this cannot be seen, and says so.
-#define EXPECT_ONLY_ADMINISTRATORS_MAY_CHANGE(folder, parent)                                                   \
-  do {                                                                                                         \
-    if (!::setup::test::SystemKeepsAccessLists(parent)) {                                                      \
-      std::printf("note: this system keeps no access lists; the folder's rights are not checked here\n");     \
-      break;                                                                                                   \
-    }                                                                                                          \
-    const ::setup::test::FolderAccess access_ = ::setup::test::ReadFolderAccess(folder);                       \
-    EXPECT_EQ(access_.error, "");                                                                              \
-    EXPECT_FALSE(access_.inherits);                                                                            \
-    EXPECT_EQ(access_.mayChange, ::setup::test::kOnlyAdministrators);                                          \
+#define EXPECT_ONLY_ADMINISTRATORS_MAY_CHANGE(folder, parent)                                             \
+  do {                                                                                                    \
+    if (!::setup::test::SystemKeepsAccessLists(parent)) {                                                 \
+      std::printf("note: this system keeps no access lists; the folder's rights are not checked here\n"); \
+      break;                                                                                              \
+    }                                                                                                     \
+    const ::setup::test::FolderAccess access_ = ::setup::test::ReadFolderAccess(folder);                  \
+    EXPECT_EQ(access_.error, "");                                                                         \
+    EXPECT_FALSE(access_.inherits);                                                                       \
+    EXPECT_EQ(access_.mayChange, ::setup::test::kOnlyAdministrators);                                     \
   } while (false)
 
 }  // namespace setup::test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -47,7 +48,7 @@ TEST_F(AppRepoTest, RegisterWritesTheEntryAndReplacesAnOlderOne) {
   WriteEntry(TSetupAppRepo::KeyPath(true) + u"MyPlayer5", {{u"InstallPath", u"C:\\Old\\"}});
 
   TSetupAppRepo::Register(u"My Player 5", installed_ + u"Uninstall.exe", u"5.40.2", u"VORN Team",
-                          u"https://vorn.example/");
+                          u"https://vorn.example/", 97321);
 
   EXPECT_FALSE(TDUXRegistryKey::KeyExists(HKEY_LOCAL_MACHINE, TSetupAppRepo::KeyPath(true) + u"MyPlayer5"));
   const auto key = TDUXRegistryKey::Open(HKEY_LOCAL_MACHINE, key_path, KEY_READ);
@@ -66,6 +67,8 @@ TEST_F(AppRepoTest, RegisterWritesTheEntryAndReplacesAnOlderOne) {
       {u"Publisher", u"VORN Team"},
       {u"UninstallString", u"\"" + installed_ + u"Uninstall.exe\""},
       {u"URLInfoAbout", u"https://vorn.example/"},
+      {u"InstallLocation", installed_},
+      {u"QuietUninstallString", u"\"" + installed_ + u"Uninstall.exe\" /AUTO /SILENT"},
   };
   String value;
   for (const auto& e : expected) {
@@ -74,8 +77,14 @@ TEST_F(AppRepoTest, RegisterWritesTheEntryAndReplacesAnOlderOne) {
   }
   EXPECT_TRUE(key.ReadString(u"InstallDate", value));
   EXPECT_EQ(value.size(), 8u);
-  EXPECT_FALSE(key.ValueExists(u"Obsolete"));
-  EXPECT_EQ(key.ValueNames().size(), 10u);
+  EXPECT_TRUE(key.ReadDWORD(u"EstimatedSize", flag));
+  EXPECT_EQ(flag, 97321u);
+  // Every value and no other (Wine lists them by name, so their order cannot be seen here).
+  std::vector<String> names = key.ValueNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<String>{u"DisplayIcon", u"DisplayName", u"DisplayVersion", u"EstimatedSize",
+                                        u"InstallDate", u"InstallLocation", u"InstallPath", u"NoModify", u"NoRepair",
+                                        u"Publisher", u"QuietUninstallString", u"URLInfoAbout", u"UninstallString"}));
 
   String found;
   EXPECT_TRUE(TSetupAppRepo::FindInstallPath(u"My Player 5", found));
@@ -133,7 +142,7 @@ TEST_F(AppRepoTest, AnOlderEntryInThe32BitViewIsFoundAndThenRemovedByRegister) {
   EXPECT_TRUE(TSetupAppRepo::FindInstallPath(product, folder));
   EXPECT_EQ(folder, installed_);
 
-  TSetupAppRepo::Register(product, u"C:\\Elsewhere\\Uninstall.exe", u"1", u"p", u"h");
+  TSetupAppRepo::Register(product, u"C:\\Elsewhere\\Uninstall.exe", u"1", u"p", u"h", 1);
   EXPECT_FALSE(TDUXRegistryKey::KeyExists(HKEY_LOCAL_MACHINE, TSetupAppRepo::KeyPath(false) + entry, RegView::Wow32));
   EXPECT_TRUE(TDUXRegistryKey::KeyExists(HKEY_LOCAL_MACHINE, TSetupAppRepo::KeyPath(false) + entry, RegView::Native64));
 }

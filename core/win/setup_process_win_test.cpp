@@ -181,8 +181,8 @@ TEST(SetupProcessWin, UninstallerRelaunchCopiesBothFilesIntoANewPrivateFolderAnd
   EXPECT_TRUE(dux::IsSameOrInsideFolder(folder, TempFolder()));
   EXPECT_NE(folder, TempFolder());
   EXPECT_NE(folder, scratch.Path());
-  EXPECT_NE(ReadFile(folder + u"arguments.txt").find(dux::ToUtf8(u"/PATH=\"" + scratch.Path() + u"\" /AUTO")),
-            std::string::npos);
+  EXPECT_NE(ReadFile(folder + u"arguments.txt").find(dux::ToUtf8(u"/PATH=\"" + scratch.Path() + u"\\\" /AUTO")),
+            std::string::npos);  // the folder's trailing backslash doubled before the closing quote
   EXPECT_EQ(ReadFile(dux::ChangeFileExt(copy, u".dat")), "uninstall data");
   EXPECT_TRUE(dux::FileExists(copy));
   for (const String& file : {copy, dux::ChangeFileExt(copy, u".dat"), folder + u"arguments.txt"}) dux::RemoveFile(file);

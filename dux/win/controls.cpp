@@ -256,6 +256,35 @@ void TDUXLabel::SetVerticalCenter() {
   SetWindowLongW(Handle(), GWL_STYLE, GetWindowLongW(Handle(), GWL_STYLE) | SS_CENTERIMAGE);
 }
 
+void TDUXLabel::SetTransparent() {
+  transparent_ = true;
+  // The system paints the windows beneath first, and the parent's painting does not leave the label out.
+  SetWindowLongW(Handle(), GWL_EXSTYLE, GetWindowLongW(Handle(), GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+  RepaintBeneath();
+}
+
+void TDUXLabel::SetCaption(StringView text) {
+  TDUXControl::SetCaption(text);
+  if (transparent_) RepaintBeneath();  // the old text would stay beneath the new one
+}
+
+bool TDUXLabel::OnColor(HDC dc, HBRUSH& brush) {
+  if (!transparent_) return TDUXControl::OnColor(dc, brush);
+  ::SetTextColor(dc, ToColorRef(TextColor()));
+  SetBkMode(dc, TRANSPARENT);
+  brush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  return true;
+}
+
+void TDUXLabel::RepaintBeneath() {
+  const HWND parent = GetParent(Handle());
+  if (!parent || !IsWindowVisible(Handle())) return;
+  RECT r;
+  GetWindowRect(Handle(), &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  RedrawWindow(parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void TDUXLabel::SetUrl(StringView url) {
   url_ = String(url);
   SetTextColor(Skin().Link);
@@ -350,7 +379,14 @@ void TDUXEdit::Place(const RECT& rect, int dpi) {
   }
   const RECT inner{rect.right - width - 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
   button_->Place(inner, dpi);
-  SetWindowPos(button_->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Right after the edit in the tab order (edit, then its button), so below it: the edit's region leaves
+  // the button's place out, so that the edit never paints over it.
+  SetWindowPos(button_->Handle(), Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  UniqueHRgn region(CreateRectRgn(0, 0, rect.right - rect.left, rect.bottom - rect.top));
+  UniqueHRgn hole(
+      CreateRectRgn(inner.left - rect.left, inner.top - rect.top, inner.right - rect.left, inner.bottom - rect.top));
+  CombineRgn(region.get(), region.get(), hole.get(), RGN_DIFF);
+  if (SetWindowRgn(Handle(), region.get(), TRUE)) region.release();  // the window owns it now
   SendMessageW(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, width + ScaleToDpi(2, dpi)));
 }
 

@@ -133,7 +133,12 @@ class TDUXLabel : public TDUXControl {
   void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
   // A single line centred between top and bottom (beside a button).
   void SetVerticalCenter();
+  // Only the text is drawn; what lies beneath (the page, an overlapping label) shows through, so labels may
+  // overlap without hiding each other's lines.
+  void SetTransparent();
+  void SetCaption(StringView text) override;
   void Place(const RECT& rect, int dpi) override;
+  bool OnColor(HDC dc, HBRUSH& brush) override;
   void OnCommand(WORD code) override;
 
  protected:
@@ -143,8 +148,11 @@ class TDUXLabel : public TDUXControl {
   bool Underlined() const override { return !url_.empty(); }
 
  private:
+  // The parent repaints what lies beneath the label, which then draws its text on it.
+  void RepaintBeneath();
   String url_;
   bool autoSize_ = false;
+  bool transparent_ = false;
 };
 
 // A label whose text is a pattern with %s parameters (a language text that names something).

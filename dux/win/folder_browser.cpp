@@ -3,6 +3,7 @@
 #include "dux/exception.h"
 #include "dux/file_system.h"
 #include "dux/folder_names.h"
+#include "dux/mnemonic.h"
 #include "dux/win/controls.h"
 #include "dux/win/folder_tree.h"
 #include "dux/win/message_dialog.h"
@@ -109,7 +110,7 @@ void TDUXFolderBrowserDialog::Cancel() {
 
 void TDUXFolderBrowserDialog::CreateFolder() {
   try {
-    tree_->CreateFolder(texts_.NewFolder);
+    tree_->CreateFolder(WithoutMnemonics(texts_.NewFolder));  // the button's caption, as a name
   } catch (const EOSError& e) {
     ShowError(e.Message());
   }

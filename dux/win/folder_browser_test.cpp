@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace setup::test;
 
-const TDUXFolderBrowserTexts kTexts{u"Select the folder to install VORN into", u"New Folder", u"OK", u"Cancel"};
+// The button's caption marks its mnemonic; the folders it makes are named without the marker.
+const TDUXFolderBrowserTexts kTexts{u"Select the folder to install VORN into", u"&New Folder", u"OK", u"Cancel"};
 
 // A fresh folder tree in the temporary folder, removed with everything in it.
 class TempTree {

@@ -95,7 +95,7 @@ TEST(TSetupUpdateTaskRemoveFromRegistry, RunsTheRegistrationProgramQuotedAndRemo
   tree.Dir("Apps X/VORN");
   ASSERT_TRUE(CopyFileW(W(dux::FromUtf8(ELEVATOR_TEST_STUB)), W(dest + u"Elevator.exe"), FALSE));
   const ScopedEnvironment marker(L"VORN_ELEVATOR_MARKER", tree.Path("marker.txt"));
-  TSetupAppRepo::Register(u"VORN", dest + u"Uninstall.exe", u"5.40", u"VORN Software", u"https://vorn.example/");
+  TSetupAppRepo::Register(u"VORN", dest + u"Uninstall.exe", u"5.40", u"VORN Software", u"https://vorn.example/", 2048);
   ASSERT_TRUE(EntryExists(u"VORN"));
 
   TSetupUpdateTaskRemoveFromRegistry(*session.setup).Execute(nullptr);
@@ -110,7 +110,7 @@ TEST(TSetupUpdateTaskRemoveFromRegistry, WithoutTheRegistrationProgramStillRemov
   TempTree tree;
   ProductSession session(u"");
   session.setup->SetDestPath(tree.Folder("VORN"));
-  TSetupAppRepo::Register(u"VORN", session.setup->DestPath() + u"Uninstall.exe", u"5.40", u"", u"");
+  TSetupAppRepo::Register(u"VORN", session.setup->DestPath() + u"Uninstall.exe", u"5.40", u"", u"", 1);
   TSetupUpdateTaskRemoveFromRegistry(*session.setup).Execute(nullptr);
   EXPECT_FALSE(EntryExists(u"VORN"));
 }
@@ -126,7 +126,7 @@ TEST(TSetupActionUninstallIntegration, RunsTheThreeTasksWithProgress) {
   tree.Dir("VORN/System");
   ASSERT_TRUE(CopyFileW(W(dux::FromUtf8(ACTIVEX_TEST_SERVER)), W(tree.Path("VORN/System/vorn_menu64.dll")), FALSE));
   const ScopedEnvironment marker(L"VORN_ACTIVEX_MARKER", tree.Path("marker.txt"));
-  TSetupAppRepo::Register(u"VORN", session.setup->DestPath() + u"Uninstall.exe", u"5.40", u"", u"");
+  TSetupAppRepo::Register(u"VORN", session.setup->DestPath() + u"Uninstall.exe", u"5.40", u"", u"", 1);
 
   TSetupActionUninstallIntegration action(*session.setup);
   ASSERT_EQ(action.TaskCount(), 3);

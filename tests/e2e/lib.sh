@@ -303,16 +303,20 @@ reg_values() {
   tr -d '\r' <<<"$out" | awk -F'    ' 'NF >= 4 { v = $4; for (i = 5; i <= NF; i++) v = v FS $i; print $2 "=" v }'
 }
 
-# check_uninstall_entry FOLDER: the entry names the uninstaller in FOLDER (a Windows path), in the native
-# view only.
+# check_uninstall_entry FOLDER: the entry names the uninstaller in FOLDER (a Windows path on C:), in the
+# native view only (reg query lists values by name: their order is core_tests' to check). EstimatedSize is the installed files' KiB, rounded up.
 check_uninstall_entry() {
-  local values expected
+  local values expected name bytes=0 folder=$prefix/drive_c/$(unix_path "${1#C:\\}")
   values=$(reg_values "$kUninstallKey") || fail "no uninstall entry"
+  while read -r name; do
+    bytes=$((bytes + $(stat -c %s "$folder/$(unix_path "$name")" 2>/dev/null || echo 0)))
+  done < <(installed_names)
   expected=$(printf '%s\n' "NoModify=0x1" "NoRepair=0x1" "DisplayIcon=$1\\Uninstall.exe" "DisplayName=VORN" \
     "DisplayVersion=5.40.0.5402" "InstallPath=$1\\" "Publisher=VORN Software" \
-    "UninstallString=\"$1\\Uninstall.exe\"" "URLInfoAbout=https://vorn.example.com/")
+    "UninstallString=\"$1\\Uninstall.exe\"" "URLInfoAbout=https://vorn.example.com/" "InstallLocation=$1\\" \
+    "EstimatedSize=$(printf '0x%x' $(((bytes + 1023) / 1024)))" "QuietUninstallString=\"$1\\Uninstall.exe\" /AUTO /SILENT")
   [ "$(grep -v '^InstallDate=' <<<"$values" | sort)" = "$(sort <<<"$expected")" ] &&
-    grep -qxE 'InstallDate=[0-9]{8}' <<<"$values" || fail "the uninstall entry holds:"$'\n'"$values"
+    grep -qxE 'InstallDate=[0-9]{8}' <<<"$values" || fail "the uninstall entry holds:"$'\n'"$values"$'\n'"expected:"$'\n'"$expected"
   ! reg_values "$kUninstallKey" /reg:32 >/dev/null || fail "an uninstall entry in the 32-bit view"
 }
 
@@ -329,12 +333,13 @@ check_installed() {
   check_uninstall_entry "$2"
 }
 
-# hold FILE: another program keeps FILE open sharing nothing until `release` (HOLD_JOB).
+# hold FILE [--share-read]: another program keeps FILE open sharing nothing (or only reading) until `release`
+# (HOLD_JOB).
 hold() {
   HOLD_OUT=$prefix/.hold RELEASE=$prefix/.release
   : >"$HOLD_OUT"
   rm -f "$RELEASE"
-  drv hold "$(win_path "$1")" --until "$(win_path "$RELEASE")" --timeout 200 >"$HOLD_OUT" 2>&1 &
+  drv hold "$(win_path "$1")" --until "$(win_path "$RELEASE")" --timeout 200 "${@:2}" >"$HOLD_OUT" 2>&1 &
   HOLD_JOB=$!
   local waited=0
   until grep -q held "$HOLD_OUT"; do
@@ -382,7 +387,13 @@ wait_page() {
 }
 
 # The line of a footer button or page control whose text is TEXT (marks: hidden, disabled, checked).
-control_line() { wizard_tree | grep -F "\"$1\"" | head -n 1; }
+# The tree is read whole first: a reader that stops early would end the writer with SIGPIPE, which pipefail
+# turns into a failed step.
+control_line() {
+  local tree
+  tree=$(wizard_tree)
+  grep -F -m1 "\"$1\"" <<<"$tree" || true
+}
 expect_marks() { # TEXT MARK-EXPECTATIONS... ("disabled" or "!disabled")
   local line
   line=$(control_line "$1")
@@ -463,11 +474,13 @@ next_to_ready() {
 
 # The summary page's text as the user reads it.
 summary_text() {
-  wizard_tree | awk '
+  local tree
+  tree=$(wizard_tree)
+  awk '
     /^  "TSetupPageReadyToInstall"/ { page = 1; next }
     page && /"RichEdit50W" "/ { sub(/.*"RichEdit50W" "/, ""); text = 1 }
     text && /" id [0-9]+( [a-z]+)*$/ { sub(/" id [0-9]+( [a-z]+)*$/, ""); print; exit }
-    text { print }'
+    text { print }' <<<"$tree"
 }
 
 # From the summary: Install, then Finish with "Run VORN now" unticked; the run ends with exit code 0.
@@ -481,7 +494,11 @@ install_from_summary() {
 }
 
 # The edit's text on the page on show (the destination as the user sees it).
-edit_text() { wizard_tree | sed -n 's/^ *"Edit" "\(.*\)".*/\1/p' | head -n 1; }
+edit_text() {
+  local tree
+  tree=$(wizard_tree)
+  sed -n '/^ *"Edit" "/{s/^ *"Edit" "\(.*\)".*/\1/p;q}' <<<"$tree"
+}
 
 # type_destination TEXT: the user types TEXT into the destination edit.
 type_destination() { drive set-text --class TWizardForm --child Edit --value "$1" || fail "cannot type into the edit"; }

@@ -26,6 +26,29 @@ scenario_SilentInstallToChosenFolder() {
   echo "ok: /AUTO=\"C:\\Apps X\\VORN\" /SILENT installed there"
 }
 
+scenario_SilentInstallQuotedWhole() {
+  # Launchers that quote each argument (an argument list handed to Python's subprocess or .NET's
+  # ArgumentList, many deployment agents) quote a switch together with its value.
+  start_command "\"$(win_path "$SETUP_EXE")\" \"/AUTO=C:\\Apps X\\VORN\" /SILENT"
+  wait_exit
+  settle
+  expect_code "$EXIT_CODE" 0
+  check_installed "$prefix/drive_c/Apps X/VORN" 'C:\Apps X\VORN'
+  [ ! -e "$kDefaultFolder" ] || fail "something was put into C:\Program Files\VORN"
+  # A deployment tool removes it with the entry's quiet command line, which the uninstaller relaunches
+  # from its temporary copy with the folder in PATH.
+  local quiet
+  quiet=$(reg_values "$kUninstallKey" | sed -n 's/^QuietUninstallString=//p')
+  start_command "$quiet"
+  wait_exit
+  settle
+  expect_code "$EXIT_CODE" 0
+  check_no_uninstall_entry
+  [ ! -e "$prefix/drive_c/Apps X/VORN/VORN.exe" ] && [ ! -e "$prefix/drive_c/Apps X/VORN/Uninstall.exe" ] ||
+    fail "left in C:\Apps X\VORN: $(ls "$prefix/drive_c/Apps X/VORN")"
+  echo "ok: \"/AUTO=C:\\Apps X\\VORN\" /SILENT installed there; $quiet removed it"
+}
+
 scenario_SilentPortableInstall() {
   install_silently '/AUTO=C:\Portable\VORN' /PORTABLE /SILENT
   local dest="$prefix/drive_c/Portable/VORN"
@@ -34,6 +57,28 @@ scenario_SilentPortableInstall() {
   check_config "$dest" 0
   check_no_uninstall_entry
   echo "ok: /AUTO=C:\Portable\VORN /PORTABLE /SILENT: UserMode=0, an uninstaller but no uninstall entry"
+}
+
+scenario_SignedReleaseWritesASignedUninstaller() {
+  # A release signed with a throw-away certificate: Setup.exe and the small Uninstall.exe it writes (itself
+  # without the product package) both verify, and the uninstaller still does its work.
+  local signing=$prefix/.signing setup=$prefix/drive_c/Signed/Setup.exe
+  mkdir -p "$signing" "$(dirname "$setup")"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$signing/key.pem" -out "$signing/cert.pem" -days 2 \
+    -subj "/CN=VORN Test Signing" -addext extendedKeyUsage=codeSigning >/dev/null 2>&1 || fail "openssl failed"
+  "$VORNPACK" --key "$PACKAGE_KEY" release --stub "$SETUP_STUB" --setup "$SETUP_PKG" --product "$PRODUCT_PKG" \
+    -o "$setup" --sign "$signing/cert.pem" "$signing/key.pem" >/dev/null || fail "the signed release failed"
+  osslsigncode verify -CAfile "$signing/cert.pem" -in "$setup" >"$signing/setup.txt" 2>&1 ||
+    fail "Setup.exe does not verify: $(cat "$signing/setup.txt")"
+  run_silent 0 "$setup" /AUTO /SILENT
+  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  osslsigncode verify -CAfile "$signing/cert.pem" -in "$kDefaultFolder/Uninstall.exe" >"$signing/uninstall.txt" 2>&1 ||
+    fail "the installed Uninstall.exe does not verify: $(cat "$signing/uninstall.txt")"
+  local size
+  size=$(stat -c %s "$kDefaultFolder/Uninstall.exe")
+  run_silent 0 "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
+  check_no_uninstall_entry
+  echo "ok: the signed Setup.exe wrote a signed Uninstall.exe of $size bytes, which uninstalled"
 }
 
 scenario_InstallClosesRunningProduct() {
@@ -151,10 +196,13 @@ scenario_UninstallerRelaunchesFromTemp() {
   mkdir -p "$folder"
   cp "$SETUP_EXE" "$folder/Uninstall.exe"
   cp "$UNINSTALL_DAT" "$folder/Uninstall.dat"
+  # A VORN that does not answer holds the copy at its first step, so that its window is seen before it closes.
+  freeze_vorn
   start_setup "$folder/Uninstall.exe" /AUTO
   # The copy is the first process's child: its wizard counts as the started program's. It removes the
   # two files it lists and closes by itself.
   drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "the copy showed no wizard"
+  thaw_vorn
   wait_exit
   expect_code "$EXIT_CODE" 0
   timeout 60 wineserver -w || fail "processes of the prefix still run"
@@ -174,7 +222,7 @@ scenario_LanguageDialogAnswered() {
   answer_language_dialog
   # The wizard speaks the chosen language.
   drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard"
-  drive tree --class TWizardForm | grep -qF '"Weiter >"' || fail "the wizard is not in German: $(drive tree --class TWizardForm)"
+  grep -qF '"Weiter >"' <<<"$(drive tree --class TWizardForm)" || fail "the wizard is not in German: $(drive tree --class TWizardForm)"
   # Its question too: "Abbrechen" keeps it open, OK closes it before any work.
   drive close --class TWizardForm
   text=$(drive answer --caption "VORN Setup" --button Abbrechen --print-text --timeout 30) || fail "no German question"
@@ -188,9 +236,13 @@ scenario_LanguageDialogAnswered() {
 }
 
 scenario_LanguageDialogSkippedWithAuto() {
-  # The dialog is modal: had it been shown, the wizard would never have appeared unanswered.
+  # The dialog is modal: had it been shown, the wizard would never have appeared unanswered. A VORN that
+  # does not answer holds the run at its first step, so that the window is seen before it closes (from the
+  # default folder: a running VORN's folder is where /AUTO installs).
+  freeze_vorn "$kDefaultFolder"
   start_setup "$SETUP_EXE" /AUTO
   drive wait-window --class TWizardForm --timeout 120 >/dev/null || fail "no wizard"
+  thaw_vorn
   wait_setup
   expect_code "$EXIT_CODE" 0
   echo "ok: no language dialog with /AUTO, the wizard installed and closed, exit code 0"

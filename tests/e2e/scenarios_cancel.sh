@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end scenarios of a user who cancels: the wizard is closed while the work runs and the question is
-# answered with OK. The work stops at the next step, the finish page says so, the run ends with exit code 5,
-# nothing of the user's is lost, and the same command run again succeeds.
+# answered with OK. The work stops at the next step and the window closes once it has, the run ends with
+# exit code 5, nothing of the user's is lost, and the same command run again succeeds.
 # Usage (ctest does it for every function named scenario_*):
 #   tests/wine/wine-run.sh bash tests/e2e/scenarios_cancel.sh SCENARIO
 set -euo pipefail
@@ -10,21 +10,15 @@ scenario=${1:?usage: $(basename "$0") SCENARIO}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-# cancel_run FINISH_PAGE PROGRAM ARGUMENTS...: starts the wizard (with /AUTO: progress and finish only),
-# cancels while VORN is being closed, and checks the finish page and the exit code.
+# cancel_run PROGRAM ARGUMENTS...: starts the wizard (with /AUTO: progress and finish only), cancels while
+# VORN is being closed, and checks that the window goes by itself with the exit code of a cancellation.
 cancel_run() {
-  local finish=$1
-  shift
   freeze_vorn
   start_wizard "$@"
   wait_status "Closing running copies of VORN"
   drive close --class TWizardForm
   drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing did not ask"
   thaw_vorn
-  wait_page "$finish"
-  grep -qF "The operation was cancelled by the user." <<<"$(wizard_tree)" ||
-    fail "the finish page does not say that the user cancelled"
-  click Finish
   wait_exit
   settle
   expect_code "$EXIT_CODE" 5
@@ -36,7 +30,7 @@ scenario_CancelledUpdateChangesNothing() {
   printf 'my plug-in' >"$kDefaultFolder/Plugins/Mine/mine.dll"
   local before
   before=$(cd "$kDefaultFolder" && find . -type f -exec md5sum {} + | sort)
-  cancel_run Finish "$SETUP_EXE" /AUTO
+  cancel_run "$SETUP_EXE" /AUTO
   [ "$(cd "$kDefaultFolder" && find . -type f -exec md5sum {} + | sort)" = "$before" ] ||
     fail "the cancelled update changed the installation"
   check_uninstall_entry 'C:\Program Files\VORN'
@@ -49,7 +43,7 @@ scenario_CancelledUpdateChangesNothing() {
 
 scenario_CancelledUninstallationRemovesNothing() {
   install_silently /AUTO /SILENT
-  cancel_run UninstallFinish "$kDefaultFolder/Uninstall.exe" /AUTO
+  cancel_run "$kDefaultFolder/Uninstall.exe" /AUTO
   check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
 
   run_silent 0 "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT

@@ -31,7 +31,8 @@ english() {
   value=$(ini_value "$(tr -d '\r' <"$SAMPLE_SETUP/English.lng")" "$1" "$2")
   [ -n "$value" ] || fail "no [$1] $2 in English.lng"
   value=${value//\$NAME/VORN}
-  printf '%s' "$value"
+  # As shown: a caption's mnemonic markers do not show ("&Next >" reads "Next >").
+  sed -E 's/&(.?)/\1/g' <<<"$value" | tr -d '\n'
 }
 
 # Shell links of the prefix's drive C and whether .vrn opens with VORN.

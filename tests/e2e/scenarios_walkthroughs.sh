@@ -13,9 +13,11 @@ scenario=${1:?usage: $(basename "$0") SCENARIO}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-# text SECTION KEY: the text of the walk's language as the setup shows it ($NAME expanded).
+# text SECTION KEY: the text of the walk's language as the setup shows it ($NAME expanded, the mnemonic
+# markers of captions gone: "&Next >" reads "Next >").
 text() {
   python3 - "$SAMPLE_SETUP/$SETUP_LANGUAGE.lng" "$1" "$2" <<'EOF'
+import re
 import sys
 path, section, key = sys.argv[1:]
 current = None
@@ -24,7 +26,8 @@ for line in open(path, encoding="utf-8-sig"):
     if line.startswith("[") and line.endswith("]"):
         current = line[1:-1]
     elif current == section and line.split("=", 1)[0] == key:
-        print(line.split("=", 1)[1].replace("$NAME", "VORN"))
+        shown = line.split("=", 1)[1].replace("$NAME", "VORN")
+        print(re.sub(r"&(.?)", r"\1", shown))
         sys.exit(0)
 sys.exit(f"no key {key} in section [{section}] of {path}")
 EOF

@@ -118,8 +118,13 @@ scenario_WizardLicenceGate() {
 }
 
 scenario_WizardAutoShowsProgressAndFinishOnly() {
+  # Held at its first step by a VORN that does not answer, so that the window can be read before it closes.
+  # (A running VORN's folder is where /AUTO installs: it runs from the default one.)
+  freeze_vorn "$kDefaultFolder"
   start_wizard "$SETUP_EXE" /AUTO
+  wait_status "Closing running copies of VORN"
   [ "$(wizard_pages)" = "Install Finish" ] || fail "pages of /AUTO: $(wizard_pages)"
+  thaw_vorn
   # Without errors the window closes by itself.
   wait_setup
   expect_code "$EXIT_CODE" 0
@@ -148,8 +153,12 @@ scenario_WizardUninstalls() {
 
 scenario_WizardAutoUninstallShowsProgressAndFinishOnly() {
   install_silently /AUTO /SILENT
+  # Held at its first step by a VORN that does not answer, so that the window can be read before it closes.
+  freeze_vorn
   start_wizard "$kDefaultFolder/Uninstall.exe" /AUTO
+  wait_status "Closing running copies of VORN"
   [ "$(wizard_pages)" = "Uninstall UninstallFinish" ] || fail "pages of an /AUTO uninstallation: $(wizard_pages)"
+  thaw_vorn
   wait_setup
   expect_code "$EXIT_CODE" 0
   check_no_uninstall_entry
@@ -169,7 +178,7 @@ scenario_WizardShowsTheErrors() {
   wait_page Finish
   SHOT_PREFIX=error_ shot finish
   expect_marks "Installation failed" '!hidden'
-  wizard_tree | grep -A1 '"Edit" "An error' | grep -qF 'History.txt' || fail "the memo does not list the error:"$'\n'"$(wizard_tree)"
+  [[ $(grep -A1 '"Edit" "An error' <<<"$(wizard_tree)") == *History.txt* ]] || fail "the memo does not list the error:"$'\n'"$(wizard_tree)"
   [ -z "$(control_line "Run VORN now")" ] || expect_marks "Run VORN now" hidden
   # The heading is red: pure red pixels in the picture.
   local red
@@ -214,7 +223,7 @@ scenario_WizardCloseQuestion() {
   close_while_working Cancel
   local waited=0
   while kill -0 "$SETUP_JOB" 2>/dev/null; do
-    ! wizard_tree 2>/dev/null | grep -qF "The operation was cancelled by the user." || fail "Cancel stopped the run"
+    ! grep -qF "The operation was cancelled by the user." <<<"$(wizard_tree 2>/dev/null)" || fail "Cancel stopped the run"
     sleep 0.5
     waited=$((waited + 1))
     [ $waited -lt 240 ] || fail "the run did not end within 120 s of Cancel:"$'\n'"$(wizard_tree)"
@@ -273,6 +282,42 @@ scenario_WizardKeysAndColourModeAtRunTime() {
   wait_setup
   expect_code "$EXIT_CODE" 2
   echo "ok: Escape ignored, Enter pressed Next (past the licence gate only when accepted); the wizard turned dark at run time"
+}
+
+# The progress page while the work runs (held at its first step by a VORN that does not answer): Back is
+# hidden, the footer button disabled, the page carries the title and description that the header shows;
+# then both bars run to their end.
+scenario_WizardProgressPage() {
+  to_setup_page
+  next_to_ready
+  freeze_vorn
+  click Install
+  wait_page Install
+  wait_status "Closing running copies of VORN"
+  shot progress_held
+  local tree before after
+  tree=$(wizard_tree)
+  grep -qF '"TSetupPageInstall" "Installing: Please wait while VORN is being installed."' <<<"$tree" ||
+    fail "the page does not carry its title and description:"$'\n'"$tree"
+  grep -q '"Button" "[^"]*" id 1001 hidden' <<<"$tree" || fail "Back is offered while the work runs:"$'\n'"$tree"
+  grep -q '"Button" "[^"]*" id 1002 disabled' <<<"$tree" || fail "the footer button is enabled while the work runs:"$'\n'"$tree"
+  before=$(bars_of_install_page)
+  thaw_vorn
+  wait_page Finish
+  after=$(bars_of_install_page)
+  [ "$after" = "100 100 " ] || fail "the bars ended at $after (they stood at $before while held):"$'\n'"$(wizard_tree)"
+  [ "$before" != "$after" ] || fail "the bars did not move from $before"
+  click "Run VORN now"
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 0
+  echo "ok: while the work ran Back was hidden, the button disabled, the header's texts on the page; the bars went from $before to $after"
+}
+
+# The overall and the step's bar of the progress page, as "OVERALL STEP ".
+bars_of_install_page() {
+  wizard_tree | awk '/^  "TSetupPageInstall"/ { page = 1; next } /^  "/ { page = 0 } page' |
+    sed -n 's/.*"msctls_progress32" "[^"]*" id [0-9]*[a-z ]* at \([0-9]*\).*/\1/p' | tr '\n' ' '
 }
 
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"

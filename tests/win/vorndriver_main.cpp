@@ -27,6 +27,8 @@ constexpr char kUsage[] =
     "                                 print the window's text, or each visible child's (--child) text;\n"
     "                                 with --expect, first wait until it is TEXT\n"
     "  tree WINDOW                    print the window and everything in it\n"
+    "  accessible WINDOW              print each visible control's accessible role and name, as a screen\n"
+    "                                 reader reads them\n"
     "  click WINDOW (--button CAPTION | --id N)\n"
     "  set-text WINDOW CHILD --value TEXT\n"
     "  select WINDOW CHILD (--item TEXT | --item-index N | --path PATH)\n"
@@ -45,7 +47,9 @@ constexpr char kUsage[] =
     "                                 tell the window that a system setting changed (ImmersiveColorSet)\n"
     "  screenshot WINDOW OUT.png\n"
     "  wait-exit PID                  wait for a process to end, print its exit code\n"
-    "  hold FILE --until MARKER       open FILE sharing nothing, print \"held\", keep it open until the file\n"
+    "  hold FILE --until MARKER [--share-read]\n"
+    "                                 open FILE sharing nothing (or only reading), print \"held\", keep it open until "
+    "the file\n"
     "                                 MARKER exists (as another program holding a file in use would)\n"
     "WINDOW: [--class C] [--title T] PROCESS   CHILD: --child CLASS [--index N] | --id N\n"
     "PROCESS: --pid P (the process and the processes it started) | --any-process\n"
@@ -56,7 +60,7 @@ struct UsageError {
   std::string message;
 };
 
-const std::vector<String> kFlags = {u"--print-text", u"--any-process", u"--wait", u"--close-box"};
+const std::vector<String> kFlags = {u"--print-text", u"--any-process", u"--wait", u"--close-box", u"--share-read"};
 const std::vector<String> kValued = {u"--class",  u"--title",   u"--pid",    u"--timeout", u"--dir",  u"--wait-window",
                                      u"--child",  u"--index",   u"--id",     u"--value",   u"--item", u"--item-index",
                                      u"--button", u"--caption", u"--expect", u"--until",   u"--key",  u"--path"};
@@ -266,7 +270,9 @@ int WaitExit(const Args& args) {
 int Hold(const Args& args) {
   if (args.positional.size() != 2 || !args.Has(u"--until")) throw UsageError{"hold takes a file and --until MARKER"};
   const String& file = args.positional[1];
-  const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(file.c_str()), GENERIC_READ | GENERIC_WRITE, 0,
+  // Shared with readers on request: the installer can then read and compare it, but not replace it.
+  const DWORD share = args.Has(u"--share-read") ? FILE_SHARE_READ : 0;
+  const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(file.c_str()), GENERIC_READ | GENERIC_WRITE, share,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
   if (held == INVALID_HANDLE_VALUE) throw EDriverError(u"Cannot hold " + file);
   Print(u"held");
@@ -306,6 +312,8 @@ int Dispatch(const Args& args) {
     Text(args);
   } else if (command == u"tree") {
     Print(DescribeWindowTree(WaitWindow(args)));
+  } else if (command == u"accessible") {
+    Print(DescribeAccessibility(WaitWindow(args)));
   } else if (command == u"click") {
     Click(args);
   } else if (command == u"set-text") {
@@ -319,7 +327,7 @@ int Dispatch(const Args& args) {
     Print(DescribeTreeItems(Child(args, WaitWindow(args))));
   } else if (command == u"key") {
     const String key = args.Get(u"--key");
-    const UINT vk = key == u"escape" ? VK_ESCAPE
+    const UINT vk = key == u"escape"  ? VK_ESCAPE
                     : key == u"enter" ? VK_RETURN
                     : key == u"tab"   ? VK_TAB
                     : key == u"space" ? VK_SPACE

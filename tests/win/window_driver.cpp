@@ -1,5 +1,6 @@
 #include "tests/win/window_driver.h"
 
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <thread>
@@ -7,6 +8,7 @@
 
 #include "dux/case_map.h"
 #include "dux/format.h"
+#include "dux/mnemonic.h"
 #include "dux/win/os_error.h"
 
 namespace setup::test {
@@ -245,29 +247,35 @@ DWORD WindowProcessId(HWND window) {
   return id;
 }
 
-String StripAccelerators(StringView caption) {
-  String out;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&' && i + 1 < caption.size())
-      ++i;  // "&x" is x, "&&" is '&'
-    else if (caption[i] == u'&')
-      continue;
-    out += caption[i];
-  }
-  return out;
-}
+String StripAccelerators(StringView caption) { return dux::WithoutMnemonics(caption); }
 
 String DescribeWindowTree(HWND window) {
   String out = Describe(window);
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof(gui);
+  const HWND focus = GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui) ? gui.hwndFocus : nullptr;
   for (HWND w : ChildWindows(window)) {
     String indent = u"\r\n";
     for (HWND p = GetParent(w); p && p != window; p = GetParent(p)) indent += u"  ";
-    out += Format(u"%s  %s id %d", {indent, Describe(w), GetDlgCtrlID(w)});
+    // Buttons and labels as they read, without their mnemonic markers.
+    const String cls = WindowClass(w);
+    const bool captioned = dux::SameText(cls, u"Button") || dux::SameText(cls, u"Static");
+    const String text = captioned ? StripAccelerators(TryWindowText(w)) : TryWindowText(w);
+    out += Format(u"%s  \"%s\" \"%s\" id %d", {indent, cls, text, GetDlgCtrlID(w)});
     if (!IsWindowVisible(w)) out += u" hidden";
     if (!IsWindowEnabled(w)) out += u" disabled";
     // Check boxes and radio buttons tell their state; other buttons answer unchecked.
     if (dux::SameText(WindowClass(w), u"Button") && SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED)
       out += u" checked";
+    if (w == focus) out += u" focused";
+    // A progress bar tells where it stands.
+    if (dux::SameText(cls, u"msctls_progress32")) out += Format(u" at %d", {int(SendMessageW(w, PBM_GETPOS, 0, 0))});
+    // A combo box tells the item it shows.
+    if (dux::SameText(cls, u"ComboBoxEx32") || dux::SameText(cls, u"ComboBox")) {
+      const LRESULT current = SendMessageW(w, CB_GETCURSEL, 0, 0);
+      const std::vector<String> items = current >= 0 ? ComboItems(w) : std::vector<String>();
+      if (current >= 0 && size_t(current) < items.size()) out += u" shows \"" + items[size_t(current)] + u"\"";
+    }
   }
   return out;
 }

@@ -5,41 +5,19 @@
 #include <memory>
 
 #include "dux/case_map.h"
-#include "dux/console.h"
 #include "dux/file_stream.h"
 #include "dux/format.h"
 #include "package/little_endian.h"
 #include "package/package.h"
 #include "package/progress_stream.h"
 #include "tools/vornpack/entry_path.h"
+#include "tools/vornpack/progress.h"
 
 namespace vornpack {
 namespace fs = std::filesystem;
 using setup::TSetupPackageReader;
 
 namespace {
-
-// A percentage on stderr, redrawn in place, only when stderr is a terminal.
-class Progress {
- public:
-  explicit Progress(const char* label) : label_(label), enabled_(dux::IsTerminal(stderr)) {}
-  ~Progress() {
-    if (enabled_ && shown_ >= 0) std::fputs("\r\033[K", stderr);
-  }
-  void operator()(int64_t done, int64_t total) {
-    if (!enabled_ || total <= 0) return;
-    const int percent = int(std::min<int64_t>(100, done * 100 / total));
-    if (percent == shown_) return;
-    shown_ = percent;
-    std::fprintf(stderr, "\r%s %3d%%", label_, percent);
-    std::fflush(stderr);
-  }
-
- private:
-  const char* label_;
-  bool enabled_;
-  int shown_ = -1;
-};
 
 std::string U8(dux::StringView text) { return dux::ToUtf8(text); }
 std::string PathU8(const fs::path& path) { return dux::ToUtf8(path.u16string()); }

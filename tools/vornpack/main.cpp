@@ -28,11 +28,14 @@ constexpr char kUsage[] =
     "                                             names that would land outside DIR are refused\n"
     "  verify PKG                                 check header, checksum and file table\n"
     "  cat PKG NAME                               write one entry to standard output\n"
-    "  release --stub SetupStub.exe --setup DIR --product DIR -o Setup.exe [--level N]\n"
+    "  release --stub SetupStub.exe --setup DIR --product DIR -o Setup.exe [--level N] [--threads N]\n"
+    "          [--sign CERT.pem KEY.pem [--timestamp URL]]\n"
     "                                             Setup.exe of a setup folder (Install.xml, languages,\n"
     "                                             licences, pictures, add-ons) and a product folder, made\n"
     "                                             from the prebuilt program; packed at level 7 unless given;\n"
-    "                                             --setup and --product also take packages built before\n"
+    "                                             --setup and --product also take packages built before;\n"
+    "                                             --sign signs Setup.exe and the uninstaller it writes\n"
+    "                                             (Authenticode, SHA-256, through osslsigncode)\n"
     "  components SETUPDIR PRODUCTDIR [--write]   check the Components list of SETUPDIR/Install.xml\n"
     "                                             against the product folder, or write it\n"
     "  --help                                     show this text\n"
@@ -40,6 +43,8 @@ constexpr char kUsage[] =
     "Options:\n"
     "  --key DIGITS   the ten-digit key of packages of another build (default: this build's key)\n"
     "  --level N      compression level 0 to 9 (build: default 4, the level Setup.exe uses; release: 7)\n"
+    "  --threads N    release: 1 packs the two packages one after the other, 2 (the default) at once;\n"
+    "                 the bytes are the same either way\n"
     "\n"
     "Exit status: 0 on success, 1 on a failure, 2 on a usage error.\n";
 
@@ -118,6 +123,18 @@ int RunRelease(vornpack::Options options, std::vector<String> args, std::string&
       const auto level = dux::TryStrToInt(TakeValue(args, i));
       if (!level || *level < 0 || *level > 9) throw UsageError{"--level takes a number from 0 to 9"};
       options.level = *level;
+    } else if (args[i] == u"--threads") {
+      const auto threads = dux::TryStrToInt(TakeValue(args, i));
+      if (!threads || *threads < 1 || *threads > 64) throw UsageError{"--threads takes a number from 1 to 64"};
+      inputs.threads = *threads;
+    } else if (args[i] == u"--sign") {
+      inputs.sign = true;
+      inputs.signing.certificate = TakeValue(args, i);
+      if (i >= args.size()) throw UsageError{"--sign takes a certificate and a key: --sign CERT.pem KEY.pem"};
+      inputs.signing.key = args[i];
+      args.erase(args.begin() + std::ptrdiff_t(i));
+    } else if (args[i] == u"--timestamp") {
+      inputs.signing.timestamp = dux::ToUtf8(TakeValue(args, i));
     } else if (args[i] == u"--stub") {
       inputs.stub = TakeValue(args, i);
     } else if (args[i] == u"--setup") {
@@ -130,6 +147,7 @@ int RunRelease(vornpack::Options options, std::vector<String> args, std::string&
       throw UsageError{"release does not take \"" + dux::ToUtf8(args[i]) + "\""};
     }
   }
+  if (!inputs.signing.timestamp.empty() && !inputs.sign) throw UsageError{"--timestamp goes with --sign"};
   if (inputs.stub.empty() || inputs.setup.empty() || inputs.product.empty() || inputs.out.empty())
     throw UsageError{"usage: vornpack release --stub SetupStub.exe --setup DIR --product DIR -o Setup.exe"};
   context = dux::ToUtf8(inputs.out.u16string()) + ": ";

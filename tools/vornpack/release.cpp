@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 
 #include "core/setup_install_target.h"
 #include "core/setup_macros.h"
 #include "core/setup_script.h"
+#include "core/setup_uninstaller_image.h"
 #include "dux/case_map.h"
 #include "dux/file_stream.h"
 #include "dux/format.h"
@@ -15,6 +17,7 @@
 #include "dux/path.h"
 #include "dux/pe_resources.h"
 #include "package/package.h"
+#include "tools/vornpack/progress.h"
 #include "tools/vornpack/version_info.h"
 
 namespace vornpack {
@@ -62,15 +65,46 @@ Side FromFolder(const fs::path& folder) {
   return side;
 }
 
-void Pack(Side& side, const fs::path& folder, const Options& options) {
+void Pack(Side& side, const fs::path& folder, const Options& options, const setup::TPackageProgress& progress) {
   setup::TSetupPackageBuilder builder(options.key);
   for (const BuildInput& input : CollectFolder(folder)) {
     dux::TDUXFileStream file(input.file.u16string(), dux::FileMode::OpenRead, dux::FileShare::DenyWrite);
     builder.Add(file, input.name);
   }
   dux::TDUXMemoryStream out;
-  builder.Commit(out, options.level);
+  builder.Commit(out, options.level, progress);
   side.package = std::move(out.Bytes());
+}
+
+struct PackJob {
+  Side* side;
+  fs::path folder;
+};
+
+// Packs the folders, at once when `threads` allows: the encoder runs on one core, so the setup package
+// costs no time beside the product's. Progress is the share of all their input packed so far. The bytes
+// do not depend on the threads.
+void PackAll(const std::vector<PackJob>& jobs, const Options& options, int threads) {
+  std::vector<int64_t> totals;
+  for (const PackJob& job : jobs) {
+    int64_t total = 0;
+    for (const BuildInput& input : CollectFolder(job.folder)) total += int64_t(fs::file_size(input.file));
+    totals.push_back(total);
+  }
+  PartsProgress progress("Packing", totals);
+  const auto pack = [&](size_t i) {
+    Pack(*jobs[i].side, jobs[i].folder, options,
+         [&progress, i](int64_t done, int64_t total) { progress.Report(i, done, total); });
+  };
+  if (threads <= 1) {
+    for (size_t i = 0; i < jobs.size(); ++i) pack(i);
+    return;
+  }
+  std::vector<std::future<void>> others;
+  for (size_t i = 1; i < jobs.size(); ++i) others.push_back(std::async(std::launch::async, pack, i));
+  // A failure here still waits for the others (a future of std::async joins when it goes).
+  if (!jobs.empty()) pack(0);
+  for (std::future<void>& other : others) other.get();
 }
 
 Side FromPackage(const fs::path& file, const Options& options) {
@@ -115,9 +149,7 @@ class TypicalMachine : public setup::ISetupMacroSource {
   String GetProductName() const override { return productName_; }
   String GetFullVersion() const override { return {}; }
   String GetDesktopFolder() const override { return u"C:\\Users\\Public\\Desktop\\"; }
-  String GetProgramsFolder() const override {
-    return u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\";
-  }
+  String GetProgramsFolder() const override { return u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"; }
   String GetProgramFilesFolder() const override { return u"C:\\Program Files\\"; }
 
  private:
@@ -137,8 +169,7 @@ void CheckComponents(const setup::TSetupScript& script, const Side& setupSide, c
     if (!productSide.Has(value) && !setupSide.Has(value))
       problems += dux::Format(u"\n  %s: neither the product nor the setup folder holds \"%s\"", {entry.Name, value});
     const String problem = setup::InstallTargetProblem(setup::ExpandPath(entry.Name, machine), dest);
-    if (!problem.empty())
-      refused += dux::Format(u"\n  %s: %s", {entry.Name, problem});
+    if (!problem.empty()) refused += dux::Format(u"\n  %s: %s", {entry.Name, problem});
     String target = entry.Name;
     if (dux::StartsText(target, u"$DEST")) target.erase(0, 5);
     while (!target.empty() && target.front() == u'\\') target.erase(0, 1);
@@ -173,6 +204,37 @@ VersionInfo VersionOf(const setup::TSetupScript& script) {
   if (info.productVersion.empty() && info.versionNumber.empty())
     throw dux::EInvalidOperation(u"Install.xml names neither ProductVersion nor ProductVersionNo");
   return info;
+}
+
+// Signs `program` through files beside the release's output, which go again afterwards.
+std::string SignBytes(const std::string& program, const fs::path& out, const SignOptions& signing) {
+  const fs::path unsignedFile = out.string() + ".unsigned.tmp", signedFile = out.string() + ".signed.tmp";
+  WriteWhole(unsignedFile, program);
+  try {
+    SignProgram(signing, unsignedFile, signedFile);
+  } catch (...) {
+    fs::remove(unsignedFile);
+    fs::remove(signedFile);
+    throw;
+  }
+  std::string signedBytes = ReadWhole(signedFile);
+  fs::remove(unsignedFile);
+  fs::remove(signedFile);
+  return signedBytes;
+}
+
+// Setup.exe signed, and the uninstaller that it writes signed beforehand: the installer derives the
+// uninstaller from itself (without the product package) and puts this signature on it, so the installed
+// uninstaller is small and signed as well.
+std::string SignRelease(dux::TPeResources& resources, const fs::path& out, const SignOptions& signing) {
+  const std::string uninstaller = setup::UninstallerImage(resources.Save());
+  const std::string signedUninstaller = SignBytes(uninstaller, out, signing);
+  resources.Set(dux::kRtRcData, setup::kUninstallerSignatureResource, 0,
+                dux::MakeSignatureRecord(uninstaller, signedUninstaller));
+  std::string program = SignBytes(resources.Save(), out, signing);
+  if (setup::UninstallerImage(program) != signedUninstaller)
+    throw dux::EInvalidOperation(u"The signed Setup.exe would not write the signed uninstaller");
+  return program;
 }
 
 // The language of the stub's own resources, which the new ones join.
@@ -233,8 +295,11 @@ int Release(const Options& options, const ReleaseInputs& inputs) {
   CheckComponents(*script, setupSide, productSide);
   const VersionInfo version = VersionOf(*script);
 
-  if (fs::is_directory(inputs.setup)) Pack(setupSide, inputs.setup, options);
-  if (fs::is_directory(inputs.product)) Pack(productSide, inputs.product, options);
+  std::vector<PackJob> jobs;
+  // The product first: it is the long one, and runs on this thread.
+  if (fs::is_directory(inputs.product)) jobs.push_back({&productSide, inputs.product});
+  if (fs::is_directory(inputs.setup)) jobs.push_back({&setupSide, inputs.setup});
+  PackAll(jobs, options, inputs.threads);
   const uint16_t lang = StubLanguage(resources);
   resources.Remove(dux::kRtRcData, u"SETUP");
   resources.Remove(dux::kRtRcData, u"PRODUCT");
@@ -242,7 +307,7 @@ int Release(const Options& options, const ReleaseInputs& inputs) {
   resources.Set(dux::kRtRcData, u"SETUP", lang, setupSide.package);
   resources.Set(dux::kRtRcData, u"PRODUCT", lang, productSide.package);
   resources.Set(dux::kRtVersion, uint16_t(1), lang, BuildVersionResource(version));
-  const std::string program = resources.Save();
+  const std::string program = inputs.sign ? SignRelease(resources, inputs.out, inputs.signing) : resources.Save();
   WriteWhole(inputs.out, program);
   std::printf("%s: %s %s, %zu product files; %zu bytes (program %zu, setup package %zu, product package %zu)\n",
               dux::ToUtf8(inputs.out.u16string()).c_str(), dux::ToUtf8(version.productName).c_str(),

@@ -11,6 +11,7 @@
 
 #include "dux/text.h"
 #include "tools/vornpack/commands.h"
+#include "tools/vornpack/signer.h"
 
 namespace vornpack {
 
@@ -19,6 +20,9 @@ struct ReleaseInputs {
   std::filesystem::path setup;    // the setup folder, or a SETUP package built before (a file)
   std::filesystem::path product;  // the product folder, or a PRODUCT package built before
   std::filesystem::path out;      // Setup.exe to write
+  int threads = 2;                // 1: the packages one after the other; more: both at once
+  bool sign = false;              // Setup.exe and the uninstaller it writes, signed with `signing`
+  SignOptions signing;
 };
 
 // Why a product file stored under this entry name cannot be installed; empty when it can. Names the
