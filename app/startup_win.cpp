@@ -1,8 +1,7 @@
 #include "app/startup_win.h"
 
+#include <objbase.h>
 #include <windows.h>
-
-#include <cstdlib>
 
 #include "core/setup.h"
 #include "core/setup_process.h"
@@ -10,11 +9,14 @@
 #include "core/setup_product_info_class.h"
 #include "core/setup_spawn_service.h"
 #include "core/win/setup_resources_win.h"
+#include "dux/command_line.h"
 #include "dux/file_system.h"
 #include "dux/stack_trace.h"
 #include "dux/win/controls.h"
 #include "dux/win/message_dialog.h"
 #include "dux/win/os_error.h"
+#include "product/product_info_vorn.h"
+#include "product/vorn_pages_win.h"
 #include "ui/wizard_form_win.h"
 
 namespace setup::app {
@@ -59,19 +61,35 @@ void ReportFailure(const String& text) {
 
 }  // namespace
 
-std::unique_ptr<TSetup> CreateSystemSession(const String& arguments) {
+TSetupParts SystemSessionParts() {
   TSetupParts parts;
   parts.CreateProductInfo = [](ISetupSession& session) { return SetupProductInfoClass(session); };
   parts.CreateResources = [](ISetupSession& session) -> std::unique_ptr<ISetupResources> {
     return CreateSetupResources(session);
   };
   parts.Spawn = [](const String& commandLine) { TSetupSpawnService::Spawn(commandLine); };
-  // Only the benchmark of the record's cost (bench/rollback.sh) runs without it.
-  parts.KeepsRollback = _wgetenv(L"VORN_BENCH_NO_ROLLBACK") == nullptr;
+  parts.KeepsRollback = true;
   // The wizard's links (the finish page's home page, the licence's addresses) open as the desktop user:
   // a browser started by this elevated process would run with administrator rights.
   dux::win::SetLinkOpener([](const String& url) { TSetupSpawnService::Spawn(url); });
-  return std::make_unique<TSetup>(arguments, std::move(parts));
+  return parts;
+}
+
+std::unique_ptr<TSetup> CreateSystemSession(const String& arguments) {
+  return std::make_unique<TSetup>(arguments, SystemSessionParts());
+}
+
+int RunSetupProgram(const TStartupSeams& seams) {
+  dux::InstallThrowTracer();
+  // The product module's part of the start: the session instantiates its class.
+  vorn::RegisterProductInfoVORN();
+  // ... and its own wizard pages.
+  vorn::RegisterProductPages();
+  // The shell's open and run-as operations expect COM on the calling thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const int code = RunStartup(dux::GetCommandLineArguments(), seams);
+  if (SUCCEEDED(com)) CoUninitialize();
+  return code;
 }
 
 TStartupSeams SystemStartupSeams() {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "core/setup.h"
 
 namespace setup::app {
 
@@ -11,8 +12,15 @@ namespace setup::app {
 // the session over the running module's packages and the product's registered class.
 TStartupSeams SystemStartupSeams();
 
-// The session of this process: product information of the registered class, resources over the running
-// module, post-install programs started through the spawn service.
+// What the session of this process is made of: product information of the registered class, resources
+// over the running module, post-install programs started through the spawn service, a rollback record.
+TSetupParts SystemSessionParts();
+
+// The session of this process, of SystemSessionParts().
 std::unique_ptr<TSetup> CreateSystemSession(const String& arguments);
+
+// Setup.exe's whole run after its first step: the product module registered, COM on this thread, the
+// start-up sequence with `seams`. Returns the exit code.
+int RunSetupProgram(const TStartupSeams& seams);
 
 }  // namespace setup::app

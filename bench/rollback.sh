@@ -14,7 +14,7 @@ mkdir -p "$work" "$root/out"
 cmake --build "$root/build/native" --target vornpack package_bench -j2 >/dev/null
 vornpack=$root/build/native/tools/vornpack/vornpack
 [ -f "$root/build/win64/build.ninja" ] || cmake --preset win64 -DVORN_HOST_VORNPACK="$vornpack" >/dev/null
-cmake --build "$root/build/win64" --target SetupStub sample_vorn sample_elevator -j2 >/dev/null
+cmake --build "$root/build/win64" --target SetupStub SetupStubWithoutRollback sample_vorn sample_elevator -j2 >/dev/null
 payload_version=1  # as bench/installer.sh
 if [ "$(cat "$work/product.done" 2>/dev/null)" != "$payload_version" ]; then
   rm -rf "$work/product"
@@ -24,15 +24,19 @@ fi
 cp "$root/build/win64/sample/VORN.exe" "$root/build/win64/sample/Elevator.exe" "$work/product/"
 rm -rf "$work/setup" && cp -r "$root/sample/setup" "$work/setup"
 "$vornpack" components "$work/setup" "$work/product" --write >/dev/null
-mkdir -p "$work/rollback"
+mkdir -p "$work/rollback/with" "$work/rollback/without"
+# The same packages in both: only the program differs.
 "$vornpack" release --stub "$root/build/win64/app/SetupStub.exe" --setup "$work/setup" --product "$work/product" \
-  -o "$work/rollback/Setup.exe" >/dev/null
+  -o "$work/rollback/with/Setup.exe" >/dev/null
+"$vornpack" release --stub "$root/build/win64/bench/SetupStubWithoutRollback.exe" --setup "$work/setup" \
+  --product "$work/product" -o "$work/rollback/without/Setup.exe" >/dev/null
 
 results=$work/rollback/results.txt
 : >"$results"
 run() {
   "$root/tests/wine/wine-run.sh" --template "$work/wine-template" --timeout 900 \
-    bash "$root/bench/rollback_round.sh" "$1" "$work/rollback/Setup.exe" "$work/product" "$results" "$2" ||
+    bash "$root/bench/rollback_round.sh" "$1" "$work/rollback/with/Setup.exe" "$work/rollback/$1/Setup.exe" \
+    "$work/product" "$results" "$2" ||
     echo "rollback.sh: round $2 $1 the record failed" >&2
 }
 "$root/tests/wine/wine-run.sh" --template "$work/wine-template" --boot

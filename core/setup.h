@@ -93,6 +93,9 @@ class TSetup final : public ISetupSession {
   bool KeepsRollback() const override { return keepsRollback_; }
   TSetupRollback* Rollback() override { return rollback_.load(); }
   void SetRollback(TSetupRollback* rollback) override { rollback_ = rollback; }
+  void NoteRolledBack() override { rolledBack_ = true; }
+  // The run undid changes it had made: a cancelled wizard shows what came back instead of closing.
+  bool RolledBack() const { return rolledBack_; }
   // Undoes the record that a run killed in the destination left behind and reads the folder again. Empty
   // when there was none, else the text that says so (and what could not be undone).
   dux::String RecoverInterruptedRun();
@@ -152,6 +155,7 @@ class TSetup final : public ISetupSession {
   TSetupOptions options_ = 0;
   std::atomic<uint8_t> state_{kSetupStateIdle};
   std::atomic<TSetupRollback*> rollback_{nullptr};
+  std::atomic<bool> rolledBack_{false};
   bool keepsRollback_ = false;
 };
 

@@ -107,6 +107,9 @@ TSetupRollback::~TSetupRollback() = default;
 
 std::unique_ptr<TSetupRollback> TSetupRollback::Begin(const String& dest, TRollbackPlatform platform) {
   std::unique_ptr<TSetupRollback> record(new TSetupRollback(dest, std::move(platform)));
+  // A new journal over an earlier run's would lose the old files that only it names.
+  if (Exists(dest))
+    throw EInstallerInstallError(u"The rollback record \"" + record->folder_ + u"\" of an earlier run is not finished.");
   const std::vector<String> missingDest = MissingFolders(dest);
   const std::vector<String> missingBackup = MissingFolders(BackupFolderOf(dest));
   if (!dux::ForceDirectories(StoreFolder(record->folder_)))

@@ -73,7 +73,8 @@ struct TRollbackResult {
 class TSetupRollback {
  public:
   // Starts a new record for `dest`, creating the folders it needs. Raises EInstallerInstallError when the
-  // record cannot be written (then nothing has changed but empty folders).
+  // record cannot be written (then nothing has changed but empty folders) or when an earlier run's record
+  // is there (Recover finishes it first).
   static std::unique_ptr<TSetupRollback> Begin(const String& dest,
                                               TRollbackPlatform platform = MachineRollbackPlatform());
   // Whether a record of an earlier run lies in `dest`.

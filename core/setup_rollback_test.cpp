@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "core/setup_errors.h"
 #include "dux/file_stream.h"
 
 namespace setup {
@@ -153,6 +154,21 @@ TEST(Rollback, RecoveryAfterAKill) {
     EXPECT_EQ(s.Tree(), before) << c.what;
     EXPECT_FALSE(TSetupRollback::Exists(s.Dest())) << c.what;
   }
+}
+
+TEST(Rollback, ANewRecordNeverStartsOverAnUnfinishedOne) {
+  Scratch s;
+  InstallOldCopy(s);
+  const auto before = s.Tree();
+  {
+    auto record = TSetupRollback::Begin(s.Dest());
+    RunAnUpdate(*record, s);
+  }  // killed
+  EXPECT_THROW(TSetupRollback::Begin(s.Dest()), EInstallerInstallError);
+  // The refused start changed nothing: the killed run is still undone whole.
+  EXPECT_TRUE(TSetupRollback::Recover(s.Dest()).Problems.empty());
+  EXPECT_EQ(s.Tree(), before);
+  EXPECT_NE(TSetupRollback::Begin(s.Dest()), nullptr);
 }
 
 TEST(Rollback, ARecordOfASuccessfulRunIsOnlyRemoved) {

@@ -18,10 +18,12 @@ struct TSetupRoom {
   int64_t Unpacked = 0;  // the package files the script installs, the last entry of each target
   int64_t Replaced = 0;  // the files already at those targets: deleted before the new ones are written
   int64_t Backup = 0;    // the files the backup archives (deflated, the archive is at most about as large)
+  // The replaced files stay on the volume until the run ends: a rollback record keeps them to put back.
+  bool ReplacedKept = false;
 
   // The archive is written while every old file is still there; the new files come once the replaced ones
-  // have gone.
-  int64_t Needed() const { return Backup + std::max<int64_t>(0, Unpacked - Replaced); }
+  // have gone, or beside them while the record keeps them.
+  int64_t Needed() const { return Backup + (ReplacedKept ? Unpacked : std::max<int64_t>(0, Unpacked - Replaced)); }
 };
 
 // Unpacked and Replaced of the entries (as SelectComponents gives them): each target (ignoring case) counts

@@ -14,7 +14,7 @@ TEST(SetupRoom, TheBackupAndTheNewFilesBesideWhatStaysMustFit) {
   const String format = u"%s: %s needed, %s free";
   const struct {
     const char* what;
-    TSetupRoom room;  // unpacked, replaced, backup
+    TSetupRoom room;  // unpacked, replaced, backup, replaced kept
     int64_t free;
     const char16_t* expected;  // empty: it fits
   } cases[] = {
@@ -32,6 +32,10 @@ TEST(SetupRoom, TheBackupAndTheNewFilesBesideWhatStaysMustFit) {
       {"without a backup they need nothing", {2 * kMiB, 9 * kMiB, 0}, 0, u""},
       {"free room unknown", {100 * kMiB, 0, 0}, -1, u""},
       {"a small product on a full disk", {30000, 0, 0}, 0, u"C:\\: 0.1 needed, 0.0 free"},
+      {"replaced files kept by the record make no room", {10 * kMiB, 8 * kMiB, 0, true}, 8 * kMiB,
+       u"C:\\: 10.0 needed, 8.0 free"},
+      {"so the new files fit whole", {10 * kMiB, 8 * kMiB, 0, true}, 10 * kMiB, u""},
+      {"beside the backup", {10 * kMiB, 8 * kMiB, 5 * kMiB, true}, 14 * kMiB, u"C:\\: 15.0 needed, 14.0 free"},
   };
   for (const auto& c : cases) EXPECT_EQ(RoomProblem(c.room, c.free, u"C:\\", format), c.expected) << c.what;
 }

@@ -62,6 +62,8 @@ class ISetupSession {
   virtual bool KeepsRollback() const { return false; }
   virtual TSetupRollback* Rollback() { return nullptr; }
   virtual void SetRollback(TSetupRollback* rollback) { (void)rollback; }
+  // The worker undid changes of this run (the error list says what came back and what did not).
+  virtual void NoteRolledBack() {}
 
  protected:
   ~ISetupSession() = default;

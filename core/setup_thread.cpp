@@ -8,6 +8,7 @@
 #include <cstdlib>
 #endif
 
+#include "core/setup_errors.h"
 #include "core/setup_notify.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
@@ -130,6 +131,16 @@ void TSetupThread::Execute() {
 void TSetupThread::BeginRollback() {
   // An uninstallation is finished by running it again, not undone.
   if (rollback_ || !session_.KeepsRollback() || session_.Mode() != kSetupModeInstall || session_.DestPath().empty()) return;
+  // A record of a killed run in a folder chosen only now (the start looked at another): finished first, or
+  // its old files would be mixed with this run's.
+  if (TSetupRollback::Exists(session_.DestPath())) {
+    const TRollbackResult result = TSetupRollback::Recover(session_.DestPath());
+    const dux::String report = RollbackReport(
+        [this](dux::StringView key) { return session_.Resources().GetText(u"Common", key); }, result,
+        session_.DestPath(), u"R4");
+    if (!result.Problems.empty()) throw EInstallerInstallError(report);
+    session_.SendNotifyText(kNotifyStatusText, report);
+  }
   rollback_ = TSetupRollback::Begin(session_.DestPath());
   session_.SetRollback(rollback_.get());
 }
@@ -144,11 +155,15 @@ void TSetupThread::EndRollback(bool undo) {
       const auto text = [this](dux::StringView key) { return session_.Resources().GetText(u"Common", key); };
       session_.SendNotifyText(kNotifyStatusText, text(u"R3"));
       const TRollbackResult result = rollback_->Undo();
-      if (result.Changed) session_.AddError(RollbackReport(text, result, session_.DestPath(), u"R1"));
+      if (result.Changed) {
+        session_.AddError(RollbackReport(text, result, session_.DestPath(), u"R1"));
+        session_.NoteRolledBack();
+      }
     }
   } catch (...) {
     // The record stays for the next start to finish.
     session_.AddError(DescribeCurrentException().Message);
+    if (undo) session_.NoteRolledBack();
   }
   rollback_.reset();
 }

@@ -194,6 +194,7 @@ void TSetupActionPrepare::BuildBackupList(TSetupFileList& backup) const {
 void TSetupActionPrepare::CheckRoom(const TSetupFileList& backup) const {
   TSetupRoom room = MeasureInstallation(SelectComponents(Script(), Resources().GetLanguageFamily()), Resources());
   for (int32_t i = 0; i < backup.Count(); ++i) room.Backup += dux::FileSize(backup.Items(i).FileName);
+  room.ReplacedKept = Session().KeepsRollback();
   const String& dest = Session().DestPath();
   const String folder = ExistingFolder(dest);
   const int64_t free = folder.empty() ? -1 : Session().System().FreeSpace(folder);

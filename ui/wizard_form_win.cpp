@@ -189,7 +189,8 @@ void TWizardForm::Notify(int32_t code, intptr_t data) {
   switch (code) {
     case kNotifyFinished:
       if (data != 0) cancelled_ = true;
-      if (closeWhenStopped_ || (setup_.HasOption(soAuto) && !setup_.HasErrors()))
+      // A cancel that undid changes shows what came back (or what did not) rather than closing.
+      if ((closeWhenStopped_ && !setup_.RolledBack()) || (setup_.HasOption(soAuto) && !setup_.HasErrors()))
         Close();
       else
         NextClick();

@@ -528,3 +528,75 @@ wait_status() {
     [ $waited -lt 300 ] || fail "the progress page never said \"$1\":"$'\n'"$(wizard_tree)"
   done
 }
+# small_drive MIB: a file system of MIB MiB of its own, mapped as drive E: of the prefix (SMALL_DRIVE is its
+# path here). It needs the right to mount: without it the scenario is skipped (exit code 77).
+small_drive() {
+  SMALL_DRIVE=$prefix/.small
+  mkdir -p "$SMALL_DRIVE"
+  if ! mount -t tmpfs -o "size=${1}m" vorn-small "$SMALL_DRIVE" 2>/dev/null; then
+    echo "skipped: cannot mount a small file system here (needs root)"
+    exit 77
+  fi
+  trap 'timeout 30 wineserver -k 2>/dev/null || true; umount -l "$SMALL_DRIVE" 2>/dev/null || true' EXIT
+  ln -sfn "$SMALL_DRIVE" "$prefix/dosdevices/e:"
+}
+
+# fill_drive KIB: a file of the user's takes all but KIB KiB of the small drive (FILLER is its path).
+fill_drive() {
+  FILLER=$SMALL_DRIVE/filler.bin
+  local avail
+  avail=$(df -B1 --output=avail "$SMALL_DRIVE" | tail -n 1)
+  fallocate -l $((avail - $1 * 1024)) "$FILLER" || fail "cannot fill the small drive"
+}
+
+# The system's reason of a full disk (Wine words it shorter than Windows).
+expect_disk_full() {
+  grep -qiE "not enough space on the disk|disk full" <<<"$1" || fail "no full disk in: $1"
+}
+
+# The bytes of every file of the product package, whatever its language family: at least the room that the
+# installer counts before it begins.
+product_bytes() {
+  "$VORNPACK" --key "$PACKAGE_KEY" list "$PRODUCT_PKG" | awk 'NR > 1 && $2 ~ /^[0-9]+$/ { sum += $2 } END { print sum }'
+}
+
+# A Wine process of this prefix whose command line names the program at the Windows path PATH.
+wine_process_of() {
+  local pattern
+  pattern=$(printf '%s' "$1" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
+  own_process "^$pattern"
+}
+
+# large_setup FILES: a Setup.exe (LARGE_SETUP_EXE, in C:\Large\) of the sample's setup package and a product
+# of the sample's files and FILES more of 256 KiB in "Media\": unpacking it takes seconds, so that a cancel
+# or a kill lands inside the extraction. Packed at the lowest level: the files are zeros.
+large_setup() {
+  local work=$prefix/.large i
+  rm -rf "$work"
+  mkdir -p "$work/product/Media" "$prefix/drive_c/Large"
+  "$VORNPACK" --key "$PACKAGE_KEY" extract "$SETUP_PKG" -o "$work/setup" >/dev/null || fail "cannot unpack $SETUP_PKG"
+  "$VORNPACK" --key "$PACKAGE_KEY" extract "$PRODUCT_PKG" -o "$work/product" >/dev/null ||
+    fail "cannot unpack $PRODUCT_PKG"
+  head -c 262144 /dev/zero >"$work/clip.bin"
+  for i in $(seq -w "$1"); do ln "$work/clip.bin" "$work/product/Media/clip$i.bin"; done
+  "$VORNPACK" --key "$PACKAGE_KEY" components "$work/setup" "$work/product" --write >/dev/null ||
+    fail "cannot list the large product's components"
+  LARGE_SETUP_EXE=$prefix/drive_c/Large/Setup.exe
+  "$VORNPACK" --key "$PACKAGE_KEY" release --stub "$SETUP_STUB" --setup "$work/setup" --product "$work/product" \
+    --level 1 -o "$LARGE_SETUP_EXE" >/dev/null || fail "cannot release the large Setup.exe"
+}
+
+# wait_unpacking FOLDER MARKER: the extraction into FOLDER has begun (a file of "Media\" is newer than MARKER)
+# and not ended (Uninstall.exe, which it writes last, is not).
+wait_unpacking() {
+  local waited=0
+  until [ -n "$(find "$1/Media" -maxdepth 1 -newer "$2" -print -quit 2>/dev/null)" ]; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ $waited -lt 6000 ] || fail "the extraction into $1 never began"
+  done
+  unpacking "$1" "$2" || fail "the extraction had ended at once: a larger product is needed"
+}
+
+# unpacking FOLDER MARKER: the extraction into FOLDER has not ended: its last file is not newer than MARKER.
+unpacking() { [ ! "$1/Uninstall.exe" -nt "$2" ]; }

@@ -60,32 +60,6 @@ scenario_UninstallerReportsADeadCopy() {
   echo "ok: a killed copy made the uninstaller end with 4; the rerun uninstalled with 0"
 }
 
-# small_drive MIB: a file system of MIB MiB of its own, mapped as drive E: of the prefix (SMALL_DRIVE is its
-# path here). It needs the right to mount: without it the scenario is skipped (exit code 77).
-small_drive() {
-  SMALL_DRIVE=$prefix/.small
-  mkdir -p "$SMALL_DRIVE"
-  if ! mount -t tmpfs -o "size=${1}m" vorn-small "$SMALL_DRIVE" 2>/dev/null; then
-    echo "skipped: cannot mount a small file system here (needs root)"
-    exit 77
-  fi
-  trap 'timeout 30 wineserver -k 2>/dev/null || true; umount -l "$SMALL_DRIVE" 2>/dev/null || true' EXIT
-  ln -sfn "$SMALL_DRIVE" "$prefix/dosdevices/e:"
-}
-
-# fill_drive KIB: a file of the user's takes all but KIB KiB of the small drive (FILLER is its path).
-fill_drive() {
-  FILLER=$SMALL_DRIVE/filler.bin
-  local avail
-  avail=$(df -B1 --output=avail "$SMALL_DRIVE" | tail -n 1)
-  fallocate -l $((avail - $1 * 1024)) "$FILLER" || fail "cannot fill the small drive"
-}
-
-# The system's reason of a full disk (Wine words it shorter than Windows).
-expect_disk_full() {
-  grep -qiE "not enough space on the disk|disk full" <<<"$1" || fail "no full disk in: $1"
-}
-
 # The user's own data beside the installed program: a plug-in of the user's, which updates keep.
 put_user_data() {
   mkdir -p "$1/Plugins/Mine"
@@ -94,12 +68,6 @@ put_user_data() {
 
 check_user_data() {
   [ "$(cat "$1/Plugins/Mine/mine.dll" 2>/dev/null)" = "my plug-in" ] || fail "the user's plug-in was lost"
-}
-
-# The bytes of every file of the product package, whatever its language family: at least the room that the
-# installer counts before it begins.
-product_bytes() {
-  "$VORNPACK" --key "$PACKAGE_KEY" list "$PRODUCT_PKG" | awk 'NR > 1 && $2 ~ /^[0-9]+$/ { sum += $2 } END { print sum }'
 }
 
 scenario_DiskFullDuringExtraction() {
@@ -160,41 +128,6 @@ scenario_NoRoomForTheBackupChangesNothing() {
   names=$(unzip -l "$archive")
   grep -qF 'Program/History.txt' <<<"$names" || fail "the archive lacks the old files: $names"
   echo "ok: no room for the backup: exit code 4 naming the room needed and free, nothing changed; the rerun backed up and installed"
-}
-
-# A Wine process of this prefix whose command line names the program at the Windows path PATH.
-wine_process_of() {
-  local pattern
-  pattern=$(printf '%s' "$1" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
-  own_process "^$pattern"
-}
-
-scenario_KilledInstallerRepairs() {
-  # An update whose extraction waits for a held file is killed there: the old copy is half replaced.
-  install_silently /AUTO /SILENT
-  local held="$kDefaultFolder/History.txt" marker="$prefix/.update-started"
-  hold "$held"
-  touch -d '-2 seconds' "$marker"
-  start_setup "$SETUP_EXE" /AUTO /SILENT /NOBACKUP
-  local waited=0 pid="" journal="$kDefaultFolder/!Backup/~Rollback/journal.txt"
-  # The extraction fails on the held file at once and undoes what it wrote: the kill lands while it writes,
-  # while it undoes, or while its box is up, whichever is seen first.
-  until [ "$kDefaultFolder/VORN.exe" -nt "$marker" ] || grep -qa '^N' "$journal" 2>/dev/null ||
-    drive wait-window --class '#32770' --title Setup --timeout 1 >/dev/null 2>&1; do
-    sleep 0.05
-    waited=$((waited + 1))
-    [ $waited -lt 200 ] || fail "the update never reached the extraction"
-  done
-  sleep 0.5  # well inside the ten seconds it waits for the held file
-  pid=$(wine_process_of "$(win_path "$SETUP_EXE")") || fail "no process of Setup.exe"
-  kill -9 "$pid"
-  wait_exit
-  release
-  settle
-
-  install_silently /AUTO /SILENT /NOBACKUP
-  check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
-  echo "ok: an update killed while unpacking; the same Setup.exe repaired the installation"
 }
 
 scenario_KilledUninstallerRunsAgain() {

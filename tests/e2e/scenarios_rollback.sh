@@ -88,5 +88,92 @@ scenario_RollbackFreshInstallationFailingHalfWay() {
   echo "ok: a fresh installation failing half-way left only what was there before, and no entry or shortcut"
 }
 
+scenario_RollbackUpdateOnANearlyFullDisk() {
+  # The drive has room for the product's new files, which the check before the work counts beside the old
+  # ones that the record keeps, but not for the uninstaller as well: the extraction fails at its end.
+  small_drive 16
+  local dest=$SMALL_DRIVE/VORN before text
+  install_silently '/AUTO=E:\VORN' /SILENT
+  change_as_the_user "$dest"
+  before=$(machine_state "$dest")
+  fill_drive $(($(product_bytes) / 1024 + 64))
+  start_setup "$SETUP_EXE" '/AUTO=E:\VORN' /SILENT /NOBACKUP
+  text=$(answer_setup_box)
+  wait_exit
+  expect_code "$EXIT_CODE" 4
+  expect_disk_full "$text"
+  expect_text "$text" "TSetupActionExtract" 'Setup undid its changes: E:\VORN\ is as it was before this installation began.'
+  settle
+  expect_state "$before" "$dest"
+  vorn_starts "$dest"
+
+  rm "$FILLER"
+  install_silently '/AUTO=E:\VORN' /SILENT /NOBACKUP
+  check_files "$dest"
+  echo "ok: an update on a nearly full disk failed while unpacking (exit code 4) and put every old file back; the rerun succeeded"
+}
+
+scenario_RollbackUpdateCancelledWhileUnpacking() {
+  install_silently /AUTO /SILENT
+  change_as_the_user "$kDefaultFolder"
+  large_setup 1500
+  local before marker=$prefix/.update-started question
+  before=$(machine_state "$kDefaultFolder")
+  touch "$marker"
+  start_wizard "$LARGE_SETUP_EXE" /AUTO
+  wait_page Install
+  wait_unpacking "$kDefaultFolder" "$marker"
+  drive close --class TWizardForm
+  question=$(drive answer --caption "VORN Setup" --button OK --print-text --timeout 30) || fail "closing did not ask"
+  expect_text "$question" "Are you sure you want to cancel VORN Setup?"
+  unpacking "$kDefaultFolder" "$marker" || fail "the extraction had ended before the cancel: a larger product is needed"
+  # The window stays to say what came back: the user presses Finish.
+  wait_page Finish
+  expect_text "$(wizard_tree)" "The operation was cancelled by the user." \
+    'Setup undid its changes: C:\Program Files\VORN\ is as it was before this installation began.'
+  shot rollback_cancelled
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 5
+  expect_state "$before" "$kDefaultFolder"
+  vorn_starts "$kDefaultFolder"
+  echo "ok: an update cancelled while unpacking: exit code 5, the finish page said it was undone, every old file back"
+}
+
+scenario_RollbackUpdateKilledWhileUnpackingThenRerun() {
+  install_silently /AUTO /SILENT
+  change_as_the_user "$kDefaultFolder"
+  large_setup 1500
+  local before marker=$prefix/.update-started pid code=0 archive
+  before=$(machine_state "$kDefaultFolder")
+  touch "$marker"
+  start_setup "$LARGE_SETUP_EXE" /AUTO /SILENT /NOBACKUP
+  wait_unpacking "$kDefaultFolder" "$marker"
+  pid=$(wine_process_of "$(win_path "$LARGE_SETUP_EXE")") || fail "no process of Setup.exe"
+  kill -9 "$pid"
+  wait_exit
+  settle
+  [ -e "$kDefaultFolder/$kRecord/journal.txt" ] || fail "the killed run left no rollback record"
+
+  # The same Setup.exe again, with a backup this time: it first undoes the killed run and says so, then
+  # installs; its archive holds the old copy as the user left it, which shows that the undo came first.
+  timeout 120 wine "$LARGE_SETUP_EXE" /AUTO /SILENT >/dev/null 2>"$prefix/.stderr" || code=$?
+  settle
+  [ "$code" = 0 ] || fail "the rerun ended with $code: $(cat "$prefix/.stderr")"
+  grep -qF 'An earlier installation in C:\Program Files\VORN\ did not finish. Setup undid its changes' \
+    "$prefix/.stderr" || fail "the rerun did not say it finished the killed run: $(cat "$prefix/.stderr")"
+  [ ! -e "$kDefaultFolder/$kRecord" ] || fail "the record is left after the rerun"
+  archive=$(find "$kDefaultFolder/!Backup" -iname '*.zip' | head -n 1)
+  [ -n "$archive" ] || fail "the rerun wrote no backup archive"
+  [ "$(unzip -p "$archive" 'Program/History.txt')" = "changed by the user" ] ||
+    fail "the archive does not hold the user's History.txt: the undo did not come first"
+  [ "$(cat "$kDefaultFolder/Plugins/Mine/mine.dll")" = "my plug-in" ] || fail "the user's plug-in was lost"
+  [ -f "$kDefaultFolder/Media/clip1500.bin" ] || fail "the rerun did not install the product"
+  grep -qxF 'InstallLocation=C:\Program Files\VORN\' <<<"$(reg_values "$kUninstallKey")" ||
+    fail "no uninstall entry of the installation: $(reg_values "$kUninstallKey" 2>&1)"
+  vorn_starts "$kDefaultFolder"
+  echo "ok: an update killed while unpacking left its record; the same Setup.exe undid it first (and said so), then installed"
+}
+
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
 "scenario_$scenario"

@@ -89,20 +89,25 @@ sweep_stale_runs() {
 # Boots the template once per build tree. Without a window manager, unmanaged windows close at once instead
 # of after Wine's two-second wait.
 readonly kLinkedFiles='.*\.(dll|exe|drv|sys|ocx|tlb|msstyles|acm|cpl|ax|nls|ds|tsp|mui)'
+readonly kTemplateVersion=2  # raised when a booted template must be made again
 boot_template() {
   (
     flock 9
-    [ -f "$template/.booted" ] && exit 0
+    [ "$(cat "$template/.booted" 2>/dev/null)" = "$kTemplateVersion" ] && exit 0
     rm -rf "$template"
     mkdir -p "$template"
     export WINEPREFIX=$template
     wineboot -i >/dev/null 2>&1 && wineserver -w &&
       wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 && wineserver -w ||
       { echo "wine-run.sh: cannot boot a Wine prefix in $template" >&2; exit 1; }
+    # Wine links the user's Desktop, Documents and the like to this machine's home folder, which every run
+    # would share (and a test's shortcut would land in it): each run gets folders of its own instead.
+    find "$template/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print0 |
+      while IFS= read -r -d '' link; do rm "$link" && mkdir "$link"; done
     # Programs and libraries are nearly all of a prefix's bytes and are never written: runs link them.
     (cd "$template" && find . -type f -regextype posix-extended -iregex "$kLinkedFiles" -print0) >"$template.linked"
     tr '\0' '\n' <"$template.linked" >"$template.copied-apart"
-    touch "$template/.booted"
+    echo "$kTemplateVersion" >"$template/.booted"
   ) 9>"$template.lock"
 }
 

@@ -24,7 +24,8 @@ make_template() {
   printf './drive_c/windows/system32/shared.dll\0' >"$template.linked"
   printf './drive_c/windows/system32/shared.dll\n' >"$template.copied-apart"
   sleep 0.01
-  touch "$template/.booted"
+  # Marked booted as the wrapper marks the templates it boots.
+  sed -n 's/^readonly kTemplateVersion=\([0-9]*\).*/\1/p' "$wine_run" >"$template/.booted"
 }
 
 export VORN_WINE_DESKTOP=0  # the stand-in is no prefix to start a desktop in
