@@ -123,7 +123,8 @@ void TSetup::DispatchNotify(int32_t code, intptr_t data) {
   std::lock_guard guard(lock_);
   if (code == kNotifyFinished) {
     state_ = kSetupStateFinished;
-    if (data != 0) errors_->Add(resources_->GetText(u"Common", u"E4"));
+    // First: the cancel is the reason of what the worker reported after it (what it undid).
+    if (data != 0) errors_->Insert(0, resources_->GetText(u"Common", u"E4"));
   }
   // A listener may add or remove listeners (a page that goes away); those
   // removed meanwhile are skipped, those added meanwhile hear from the next

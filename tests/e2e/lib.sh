@@ -568,7 +568,7 @@ wine_process_of() {
 }
 
 # large_setup FILES: a Setup.exe (LARGE_SETUP_EXE, in C:\Large\) of the sample's setup package and a product
-# of the sample's files and FILES more of 256 KiB in "Media\": unpacking it takes seconds, so that a cancel
+# of the sample's files and FILES more of 64 KiB in "Media\": unpacking it takes seconds, so that a cancel
 # or a kill lands inside the extraction. Packed at the lowest level: the files are zeros.
 large_setup() {
   local work=$prefix/.large i
@@ -577,7 +577,7 @@ large_setup() {
   "$VORNPACK" --key "$PACKAGE_KEY" extract "$SETUP_PKG" -o "$work/setup" >/dev/null || fail "cannot unpack $SETUP_PKG"
   "$VORNPACK" --key "$PACKAGE_KEY" extract "$PRODUCT_PKG" -o "$work/product" >/dev/null ||
     fail "cannot unpack $PRODUCT_PKG"
-  head -c 262144 /dev/zero >"$work/clip.bin"
+  head -c 65536 /dev/zero >"$work/clip.bin"
   for i in $(seq -w "$1"); do ln "$work/clip.bin" "$work/product/Media/clip$i.bin"; done
   "$VORNPACK" --key "$PACKAGE_KEY" components "$work/setup" "$work/product" --write >/dev/null ||
     fail "cannot list the large product's components"

@@ -116,7 +116,7 @@ scenario_RollbackUpdateOnANearlyFullDisk() {
 scenario_RollbackUpdateCancelledWhileUnpacking() {
   install_silently /AUTO /SILENT
   change_as_the_user "$kDefaultFolder"
-  large_setup 1500
+  large_setup 3000
   local before marker=$prefix/.update-started question
   before=$(machine_state "$kDefaultFolder")
   touch "$marker"
@@ -129,8 +129,11 @@ scenario_RollbackUpdateCancelledWhileUnpacking() {
   unpacking "$kDefaultFolder" "$marker" || fail "the extraction had ended before the cancel: a larger product is needed"
   # The window stays to say what came back: the user presses Finish.
   wait_page Finish
-  expect_text "$(wizard_tree)" "The operation was cancelled by the user." \
+  local page
+  page=$(wizard_tree)
+  expect_text "$page" "The operation was cancelled by the user." \
     'Setup undid its changes: C:\Program Files\VORN\ is as it was before this installation began.'
+  [[ $page == *"cancelled by the user."*"Setup undid its changes"* ]] || fail "the cancel is not named first: $page"
   shot rollback_cancelled
   click Finish
   wait_setup
@@ -140,12 +143,14 @@ scenario_RollbackUpdateCancelledWhileUnpacking() {
   echo "ok: an update cancelled while unpacking: exit code 5, the finish page said it was undone, every old file back"
 }
 
-scenario_RollbackUpdateKilledWhileUnpackingThenRerun() {
+# kill_while_unpacking: an installed copy that the user changed, then an update of the large product killed
+# while it unpacks; BEFORE is the machine's state before the update.
+kill_while_unpacking() {
   install_silently /AUTO /SILENT
   change_as_the_user "$kDefaultFolder"
-  large_setup 1500
-  local before marker=$prefix/.update-started pid code=0 archive
-  before=$(machine_state "$kDefaultFolder")
+  large_setup 3000
+  local marker=$prefix/.update-started pid
+  BEFORE=$(machine_state "$kDefaultFolder")
   touch "$marker"
   start_setup "$LARGE_SETUP_EXE" /AUTO /SILENT /NOBACKUP
   wait_unpacking "$kDefaultFolder" "$marker"
@@ -154,6 +159,11 @@ scenario_RollbackUpdateKilledWhileUnpackingThenRerun() {
   wait_exit
   settle
   [ -e "$kDefaultFolder/$kRecord/journal.txt" ] || fail "the killed run left no rollback record"
+}
+
+scenario_RollbackUpdateKilledWhileUnpackingThenRerun() {
+  local code=0 archive
+  kill_while_unpacking
 
   # The same Setup.exe again, with a backup this time: it first undoes the killed run and says so, then
   # installs; its archive holds the old copy as the user left it, which shows that the undo came first.
@@ -168,11 +178,24 @@ scenario_RollbackUpdateKilledWhileUnpackingThenRerun() {
   [ "$(unzip -p "$archive" 'Program/History.txt')" = "changed by the user" ] ||
     fail "the archive does not hold the user's History.txt: the undo did not come first"
   [ "$(cat "$kDefaultFolder/Plugins/Mine/mine.dll")" = "my plug-in" ] || fail "the user's plug-in was lost"
-  [ -f "$kDefaultFolder/Media/clip1500.bin" ] || fail "the rerun did not install the product"
+  [ -f "$kDefaultFolder/Media/clip3000.bin" ] || fail "the rerun did not install the product"
   grep -qxF 'InstallLocation=C:\Program Files\VORN\' <<<"$(reg_values "$kUninstallKey")" ||
     fail "no uninstall entry of the installation: $(reg_values "$kUninstallKey" 2>&1)"
   vorn_starts "$kDefaultFolder"
   echo "ok: an update killed while unpacking left its record; the same Setup.exe undid it first (and said so), then installed"
+}
+
+scenario_RollbackOfAKilledUpdateIsFinishedByTheUninstaller() {
+  kill_while_unpacking
+  # The old copy's uninstaller finds the record first: the old copy comes back, and then it goes.
+  run_silent 0 "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
+  [ ! -e "$kDefaultFolder/$kRecord" ] || fail "the record is left after the uninstallation"
+  [ ! -e "$kDefaultFolder/VORN.exe" ] && [ ! -e "$kDefaultFolder/Media" ] ||
+    fail "left in the program folder: $(ls -R "$kDefaultFolder")"
+  # The user's own plug-in is no file of the product's: it stays, as it did before the killed update.
+  [ "$(cat "$kDefaultFolder/Plugins/Mine/mine.dll")" = "my plug-in" ] || fail "the user's plug-in was lost"
+  check_no_uninstall_entry
+  echo "ok: the uninstaller undid the record of an update killed while unpacking, then uninstalled the old copy"
 }
 
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
