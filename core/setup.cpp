@@ -185,8 +185,8 @@ dux::String TSetup::RecoverInterruptedRun() {
   const TRollbackResult result = TSetupRollback::Recover(destPath_);
   // What the folder holds now decides between an update and a fresh installation.
   ReadInstalled();
-  return RollbackReport([this](dux::StringView key) { return resources_->GetText(u"Common", key); }, result,
-                        destPath_, u"R4");
+  return RollbackReport([this](dux::StringView key) { return resources_->GetText(u"Common", key); }, result, destPath_,
+                        u"R4");
 }
 
 bool TSetup::ValidateOptions() {

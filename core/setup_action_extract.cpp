@@ -7,8 +7,8 @@
 
 #include "core/setup_app_repo.h"
 #include "core/setup_errors.h"
-#include "core/setup_product_info.h"
 #include "core/setup_install_target.h"
+#include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_rollback.h"
 #include "core/setup_script.h"
@@ -155,7 +155,8 @@ void TSetupActionExtract::Execute() {
     // The entry is written whole again, in both views: what stood there before comes back on a failure.
     if (rollback) {
       for (const bool wow32 : {false, true})
-        rollback->BeforeKeyChange(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(ProductInfo().GetProductName()));
+        rollback->BeforeKeyChange(TSetupAppRepo::KeyPath(wow32) +
+                                  TSetupAppRepo::EntryName(ProductInfo().GetProductName()));
     }
     RegisterUninstallEntry(ProductInfo(), dest + u"Uninstall.exe", installed);
   }

@@ -81,20 +81,21 @@ std::string RollbackJournalLine(char16_t kind, std::initializer_list<StringView>
   return dux::ToUtf8(text);
 }
 
-String RollbackReport(const std::function<String(StringView key)>& text, const TRollbackResult& result,
-                      StringView dest, StringView doneKey) {
+String RollbackReport(const std::function<String(StringView key)>& text, const TRollbackResult& result, StringView dest,
+                      StringView doneKey) {
   const auto textOf = [&](StringView key, const char16_t* english) {
     const String found = text(key);
     return found.empty() ? String(english) : found;
   };
   if (result.Problems.empty()) {
-    const String done = doneKey == u"R4"
-                            ? textOf(doneKey, u"An earlier installation in %s did not finish. Setup undid its changes.")
-                            : textOf(doneKey, u"Setup undid its changes: %s is as it was before this installation began.");
+    const String done =
+        doneKey == u"R4" ? textOf(doneKey, u"An earlier installation in %s did not finish. Setup undid its changes.")
+                         : textOf(doneKey, u"Setup undid its changes: %s is as it was before this installation began.");
     return dux::Format(done, {String(dest)});
   }
-  String report = dux::Format(textOf(u"R2", u"Setup could not undo all of its changes in %s. The old files are kept in "
-                                            u"\"%s\" and are put back the next time Setup or the uninstaller starts:"),
+  String report = dux::Format(textOf(u"R2",
+                                     u"Setup could not undo all of its changes in %s. The old files are kept in "
+                                     u"\"%s\" and are put back the next time Setup or the uninstaller starts:"),
                               {String(dest), RollbackFolder(dest)});
   for (const String& problem : result.Problems) report += u"\r\n" + problem;
   return report;
@@ -109,7 +110,8 @@ std::unique_ptr<TSetupRollback> TSetupRollback::Begin(const String& dest, TRollb
   std::unique_ptr<TSetupRollback> record(new TSetupRollback(dest, std::move(platform)));
   // A new journal over an earlier run's would lose the old files that only it names.
   if (Exists(dest))
-    throw EInstallerInstallError(u"The rollback record \"" + record->folder_ + u"\" of an earlier run is not finished.");
+    throw EInstallerInstallError(u"The rollback record \"" + record->folder_ +
+                                 u"\" of an earlier run is not finished.");
   const std::vector<String> missingDest = MissingFolders(dest);
   const std::vector<String> missingBackup = MissingFolders(BackupFolderOf(dest));
   if (!dux::ForceDirectories(StoreFolder(record->folder_)))
@@ -342,8 +344,8 @@ TRollbackResult TSetupRollback::Recover(const String& dest, TRollbackPlatform pl
   std::string bytes = ReadBytes(journal);
   // A line torn by the kill is cut off, so that what is appended now starts on a line of its own.
   const size_t complete = bytes.rfind('\n') == std::string::npos ? 0 : bytes.rfind('\n') + 1;
-  record->journal_ = std::make_unique<dux::TDUXFileStream>(journal, dux::FileMode::OpenReadWrite,
-                                                           dux::FileShare::DenyWrite);
+  record->journal_ =
+      std::make_unique<dux::TDUXFileStream>(journal, dux::FileMode::OpenReadWrite, dux::FileShare::DenyWrite);
   record->journal_->SetSize(int64_t(complete));
   record->journal_->Seek(0, dux::SeekOrigin::End);
   for (const TRollbackLine& line : ParseRollbackJournal(bytes)) {

@@ -66,8 +66,8 @@ TRollbackPlatform MachineRollbackPlatform();
 
 // What undoing a record did.
 struct TRollbackResult {
-  bool Changed = false;           // the record named changes (they are undone, or listed below)
-  std::vector<String> Problems;   // each change that could not be undone, with the reason
+  bool Changed = false;          // the record named changes (they are undone, or listed below)
+  std::vector<String> Problems;  // each change that could not be undone, with the reason
 };
 
 class TSetupRollback {
@@ -76,7 +76,7 @@ class TSetupRollback {
   // record cannot be written (then nothing has changed but empty folders) or when an earlier run's record
   // is there (Recover finishes it first).
   static std::unique_ptr<TSetupRollback> Begin(const String& dest,
-                                              TRollbackPlatform platform = MachineRollbackPlatform());
+                                               TRollbackPlatform platform = MachineRollbackPlatform());
   // Whether a record of an earlier run lies in `dest`.
   static bool Exists(const String& dest);
   // Finishes the record of an earlier run in `dest`: undoes it unless it had succeeded; removes it when
@@ -133,8 +133,8 @@ class TSetupRollback {
 // The error list's text for a record undone in `dest`: the language's text of `doneKey` ("R1" after this
 // run, "R4" for an earlier run's record) when everything came back, else "R2" and each change that could
 // not be undone on a line of its own. A language without the texts gets English ones.
-String RollbackReport(const std::function<String(StringView key)>& text, const TRollbackResult& result,
-                      StringView dest, StringView doneKey);
+String RollbackReport(const std::function<String(StringView key)>& text, const TRollbackResult& result, StringView dest,
+                      StringView doneKey);
 
 // --- The journal as text (portable, tested natively) ---
 

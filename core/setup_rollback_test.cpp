@@ -88,7 +88,7 @@ TEST(Rollback, UndoPutsEveryOldFileBackAndTakesEveryNewOneAway) {
   const TRollbackResult result = record->Undo();
   EXPECT_TRUE(result.Changed);
   EXPECT_TRUE(result.Problems.empty());
-  EXPECT_EQ(s.Tree(), before);  // byte for byte, and no new folder
+  EXPECT_EQ(s.Tree(), before);                                        // byte for byte, and no new folder
   EXPECT_FALSE(fs::exists(s.Journal().parent_path().parent_path()));  // "!Backup/" was made for the record
 }
 
@@ -141,11 +141,14 @@ TEST(Rollback, RecoveryAfterAKill) {
       // The last change (the rename) was undone and noted as such.
       std::ofstream journal(s.Journal(), std::ios::binary | std::ios::app);
       fs::rename(dux::ToUtf8(s.Path("Profile/VORN.ini")), dux::ToUtf8(s.Path("Profile/VORN3.ini")));
-      journal << "U\t" << ParseRollbackJournal([&] {
-        std::ostringstream bytes;
-        bytes << std::ifstream(s.Journal(), std::ios::binary).rdbuf();
-        return bytes.str();
-      }()).size() - 1
+      journal << "U\t"
+              << ParseRollbackJournal([&] {
+                   std::ostringstream bytes;
+                   bytes << std::ifstream(s.Journal(), std::ios::binary).rdbuf();
+                   return bytes.str();
+                 }())
+                         .size() -
+                     1
               << "\n";
     }
     ASSERT_TRUE(TSetupRollback::Exists(s.Dest())) << c.what;
@@ -200,7 +203,7 @@ TEST(Rollback, WhatCannotBePutBackIsNamedAndKeptForTheNextStart) {
   ASSERT_EQ(first.Problems.size(), 1u);
   EXPECT_NE(first.Problems[0].find(program), String::npos);
   EXPECT_TRUE(TSetupRollback::Exists(s.Dest()));  // the old program stays in the record
-  record.reset();  // the run ends; the next start finds the record
+  record.reset();                                 // the run ends; the next start finds the record
   held = false;
   EXPECT_TRUE(TSetupRollback::Recover(s.Dest(), platform).Problems.empty());
   EXPECT_EQ(s.Tree(), before);
@@ -225,14 +228,15 @@ TEST(Rollback, RegistryAndProgramsAreUndoneInReverseOrder) {
   record->BeforeKeyChange(u"Uninstall\\VORN3");
   record->UndoWith(u"Elevator.exe /REG=U");
   EXPECT_TRUE(record->Undo().Problems.empty());
-  EXPECT_EQ(calls, (std::vector<std::string>{"run Elevator.exe /REG=U", "key Uninstall\\VORN3 -", "key Uninstall\\VORN +old",
-                                             "register " + dux::ToUtf8(s.Path("System/menu.dll"))}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"run Elevator.exe /REG=U", "key Uninstall\\VORN3 -", "key Uninstall\\VORN +old",
+                                      "register " + dux::ToUtf8(s.Path("System/menu.dll"))}));
   EXPECT_EQ(s.Tree().count("System/menu.dll"), 1u);
 }
 
 TEST(Rollback, JournalLines) {
-  const std::string bytes = RollbackJournalLine(u'M', {u"3", u"C:\\VORN\\Skins\\Ä.ini"}) + RollbackJournalLine(u'S', {}) +
-                            "N\tC:\\VORN\\torn";
+  const std::string bytes = RollbackJournalLine(u'M', {u"3", u"C:\\VORN\\Skins\\Ä.ini"}) +
+                            RollbackJournalLine(u'S', {}) + "N\tC:\\VORN\\torn";
   const std::vector<TRollbackLine> lines = ParseRollbackJournal(bytes);
   ASSERT_EQ(lines.size(), 2u);  // the torn last line is left out
   EXPECT_EQ(lines[0].Kind, u'M');

@@ -130,14 +130,15 @@ void TSetupThread::Execute() {
 
 void TSetupThread::BeginRollback() {
   // An uninstallation is finished by running it again, not undone.
-  if (rollback_ || !session_.KeepsRollback() || session_.Mode() != kSetupModeInstall || session_.DestPath().empty()) return;
+  if (rollback_ || !session_.KeepsRollback() || session_.Mode() != kSetupModeInstall || session_.DestPath().empty())
+    return;
   // A record of a killed run in a folder chosen only now (the start looked at another): finished first, or
   // its old files would be mixed with this run's.
   if (TSetupRollback::Exists(session_.DestPath())) {
     const TRollbackResult result = TSetupRollback::Recover(session_.DestPath());
-    const dux::String report = RollbackReport(
-        [this](dux::StringView key) { return session_.Resources().GetText(u"Common", key); }, result,
-        session_.DestPath(), u"R4");
+    const dux::String report =
+        RollbackReport([this](dux::StringView key) { return session_.Resources().GetText(u"Common", key); }, result,
+                       session_.DestPath(), u"R4");
     if (!result.Problems.empty()) throw EInstallerInstallError(report);
     session_.SendNotifyText(kNotifyStatusText, report);
   }

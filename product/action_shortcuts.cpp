@@ -1,8 +1,8 @@
 #include "product/action_shortcuts.h"
 
 #include "core/setup_resources_interface.h"
-#include "core/setup_script.h"
 #include "core/setup_rollback.h"
+#include "core/setup_script.h"
 #include "core/setup_session.h"
 #include "core/setup_summary_builder.h"
 #include "core/setup_system.h"

@@ -41,8 +41,7 @@ int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
   return int32_t((product < 0) != (denominator < 0) ? -magnitude : magnitude);
 }
 
-void TSetupHelper::CopyFolder(const String& source, const String& target, bool deleteSource,
-                             TSetupRollback* rollback) {
+void TSetupHelper::CopyFolder(const String& source, const String& target, bool deleteSource, TSetupRollback* rollback) {
   if (dux::SameText(source, target)) return;
   const String from = dux::IncludeTrailingDelimiter(source);
   const String to = dux::IncludeTrailingDelimiter(target);

@@ -1,7 +1,7 @@
 #include "product/update_task_uninstall.h"
 
-#include "core/setup_file_helpers.h"
 #include "core/setup_app_repo.h"
+#include "core/setup_file_helpers.h"
 #include "core/setup_product_info.h"
 #include "core/setup_rollback.h"
 #include "core/setup_session.h"
@@ -66,7 +66,7 @@ void TSetupUpdateTaskRemoveUninstallInfo::Execute(dux::TDUXStringList*) {
 }
 
 void TSetupUpdateTaskRemoveShortcuts::RemoveShortcuts(StringView name, const TShortcutFolders& folders,
-                                                     TSetupRollback* rollback) {
+                                                      TSetupRollback* rollback) {
   for (const String* desktop : {&folders.Desktop, &folders.CommonDesktop}) {
     if (!desktop->empty()) DeleteQuietly(*desktop + String(name) + u".lnk", rollback);
   }

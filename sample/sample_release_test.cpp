@@ -72,10 +72,10 @@ const char* const kLanguageFiles[] = {"English.lng", "Russian.lng", "German.lng"
 // Every text that the program looks up by section and key.
 const std::map<std::string, std::vector<std::string>> kProgramKeys = {
     {"File", {"Name", "LangId", "Family"}},
-    {"Common", {"Caption", "bBack", "bNext", "bInstall", "bUninstall", "bFinish", "lBrowse", "lNewFolder", "lCancel",
-                "lOk",     "A1",    "A2",    "A3",       "A4",         "A5",      "A6",      "A7",         "A8",
-                "A9",      "E1",    "E3",    "E4",       "E5",         "QM",      "QM2",
-                "R1",      "R2",    "R3",    "R4"}},
+    {"Common",
+     {"Caption", "bBack", "bNext", "bInstall", "bUninstall", "bFinish", "lBrowse", "lNewFolder", "lCancel", "lOk",
+      "A1",      "A2",    "A3",    "A4",       "A5",         "A6",      "A7",      "A8",         "A9",      "E1",
+      "E3",      "E4",    "E5",    "QM",       "QM2",        "R1",      "R2",      "R3",         "R4"}},
     {"PageWelcome", {"Title", "Description", "L1", "L2"}},
     {"PageLicense", {"Title", "Description", "L1"}},
     {"PageSetup", {"Title", "Description", "LB1", "LB2", "Browse", "CB1", "CB2", "CB3", "CB3Hint", "CB4", "W1", "W3"}},
