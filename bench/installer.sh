@@ -17,24 +17,10 @@ if ! command -v makensis >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nsis >/dev/null
 fi
 
-# Tools: the native vornpack and payload writer, the Windows stub and the sample's real programs.
-[ -f "$root/build/native/build.ninja" ] || cmake --preset native >/dev/null
-cmake --build "$root/build/native" --target vornpack package_bench -j2 >/dev/null
-vornpack=$root/build/native/tools/vornpack/vornpack
-[ -f "$root/build/win64/build.ninja" ] || cmake --preset win64 -DVORN_HOST_VORNPACK="$vornpack" >/dev/null
-cmake --build "$root/build/win64" --target SetupStub sample_vorn sample_elevator -j2 >/dev/null
+# Tools, the product and its setup folder.
+# shellcheck source=bench/installer_payload.sh
+source "$root/bench/installer_payload.sh"
 stub=$root/build/win64/app/SetupStub.exe
-
-# The product (the same bytes every time) and a setup folder whose Components list the helper writes.
-payload_version=1  # bump when the payload changes
-if [ "$(cat "$work/product.done" 2>/dev/null)" != "$payload_version" ]; then
-  rm -rf "$work/product"
-  "$root/build/native/bench/package_bench" install-payload "$work/product" >/dev/null
-  echo "$payload_version" >"$work/product.done"
-fi
-cp "$root/build/win64/sample/VORN.exe" "$root/build/win64/sample/Elevator.exe" "$work/product/"
-rm -rf "$work/setup" && cp -r "$root/sample/setup" "$work/setup"
-"$vornpack" components "$work/setup" "$work/product" --write >/dev/null
 
 mkdir -p "$work/ours" "$work/nsis"
 # peak_of COMMAND...: runs it (output dropped) and prints its peak resident memory in KiB.

@@ -10,20 +10,8 @@ rounds=${1:-5}
 work=${VORN_BENCH_DIR:-$root/build/bench-installer}
 mkdir -p "$work" "$root/out"
 
-[ -f "$root/build/native/build.ninja" ] || cmake --preset native >/dev/null
-cmake --build "$root/build/native" --target vornpack package_bench -j2 >/dev/null
-vornpack=$root/build/native/tools/vornpack/vornpack
-[ -f "$root/build/win64/build.ninja" ] || cmake --preset win64 -DVORN_HOST_VORNPACK="$vornpack" >/dev/null
-cmake --build "$root/build/win64" --target SetupStub SetupStubWithoutRollback sample_vorn sample_elevator -j2 >/dev/null
-payload_version=1  # as bench/installer.sh
-if [ "$(cat "$work/product.done" 2>/dev/null)" != "$payload_version" ]; then
-  rm -rf "$work/product"
-  "$root/build/native/bench/package_bench" install-payload "$work/product" >/dev/null
-  echo "$payload_version" >"$work/product.done"
-fi
-cp "$root/build/win64/sample/VORN.exe" "$root/build/win64/sample/Elevator.exe" "$work/product/"
-rm -rf "$work/setup" && cp -r "$root/sample/setup" "$work/setup"
-"$vornpack" components "$work/setup" "$work/product" --write >/dev/null
+# shellcheck source=bench/installer_payload.sh
+source "$root/bench/installer_payload.sh" SetupStubWithoutRollback
 mkdir -p "$work/rollback/with" "$work/rollback/without"
 # The same packages in both: only the program differs.
 "$vornpack" release --stub "$root/build/win64/app/SetupStub.exe" --setup "$work/setup" --product "$work/product" \
