@@ -198,5 +198,23 @@ scenario_RollbackOfAKilledUpdateIsFinishedByTheUninstaller() {
   echo "ok: the uninstaller undid the record of an update killed while unpacking, then uninstalled the old copy"
 }
 
+scenario_RollbackOfAKilledUpdateIsReportedBeforeTheWizard() {
+  kill_while_unpacking
+  # A person starts the same Setup.exe: once the language is chosen, a box says what was undone, and only
+  # then does the wizard open, over the old copy as it was.
+  choose_language English "$LARGE_SETUP_EXE"
+  drive wait-window --class '#32770' --title Setup --timeout 120 >/dev/null || fail "no box about the killed run"
+  screenshot wizard/rollback_recovered --class '#32770' --title Setup
+  expect_text "$(answer_setup_box)" \
+    'An earlier installation in C:\Program Files\VORN\ did not finish. Setup undid its changes'
+  drive wait-window --class TWizardForm --timeout 60 >/dev/null || fail "no wizard after the box"
+  expect_state "$BEFORE" "$kDefaultFolder"
+  drive close --class TWizardForm
+  drive answer --caption "VORN Setup" --button OK --timeout 30 >/dev/null || fail "closing the wizard did not ask"
+  wait_setup
+  vorn_starts "$kDefaultFolder"
+  echo "ok: a box told of the killed update undone before the wizard opened over the old copy"
+}
+
 declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
 "scenario_$scenario"
