@@ -8,6 +8,7 @@
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_rollback.h"
+#include "core/setup_rollback_check.h"
 #include "core/setup_script.h"
 #include "core/setup_thread.h"
 #include "dux/case_map.h"
@@ -182,7 +183,8 @@ void TSetup::ReadInstalled() {
 
 dux::String TSetup::RecoverInterruptedRun() {
   if (!keepsRollback_ || !TSetupRollback::Exists(destPath_)) return dux::String();
-  const TRollbackResult result = TSetupRollback::Recover(destPath_);
+  // Refused (ERollbackRecordRefused) before any change when a run of ours cannot have written it.
+  const TRollbackResult result = TSetupRollback::Recover(destPath_, productInfo_->RollbackPlaces());
   // What the folder holds now decides between an update and a fresh installation.
   ReadInstalled();
   return RollbackReport([this](dux::StringView key) { return resources_->GetText(u"Common", key); }, result, destPath_,

@@ -92,7 +92,16 @@ bool TSetupExtractHelper::CreateTargetStream(const String& target, dux::TDUXStre
   target_stream = TryCreateTarget(target);
   if (target_stream) return true;
   if (SameContent(target, source)) return false;
-  RenameFileNoReplace(target, target + u".bak");  // may fail (the name exists); then the user decides
+  // The held file could not be moved aside: a copy of it goes into the record first, and the rename is
+  // noted, so that undoing the run puts the old bytes back under the old name.
+  TSetupRollback* rollback = session_.Rollback();
+  const String bak = target + u".bak";
+  if (rollback) {
+    rollback->BeforeChange(target);
+    rollback->BeforeRename(target, bak);
+  }
+  // May fail (the name exists, or the holder forbids it); then the user decides.
+  if (RenameFileNoReplace(target, bak) && rollback) rollback->BeforeCreate(target);
   const Clock::time_point deadline = Clock::now() + session_.System().SilentInUseWait;
   for (;;) {
     target_stream = TryCreateTarget(target);

@@ -5,6 +5,7 @@
 #include "core/setup_errors.h"
 #include "core/setup_process.h"
 #include "core/setup_resources_interface.h"
+#include "core/setup_rollback_check.h"
 #include "core/setup_script.h"
 #include "dux/path.h"
 
@@ -67,5 +68,9 @@ String TSetupProductInfo::GetInstalledVersionText() const {
 }
 
 String TSetupProductInfo::GetProductVersionNo() const { return GetSetting(u"ProductVersionNo"); }
+
+TRollbackPlaces TSetupProductInfo::RollbackPlaces() const {
+  return BasicRollbackPlaces(Session().DestPath(), GetSetting(u"ProductName"));
+}
 
 }  // namespace setup

@@ -15,6 +15,7 @@ using dux::String;
 using dux::StringView;
 
 class TSetupScript;
+struct TRollbackPlaces;
 
 class TSetupProductInfo {
  public:
@@ -57,6 +58,9 @@ class TSetupProductInfo {
   // Calls proc once for each wizard page of the current mode that the product puts before the progress
   // page, in page order. A product without pages of its own has none.
   virtual void PopulatePages(const TSetupPageKindProc& proc) { (void)proc; }
+  // Every place a run at the destination changes, which a rollback record may name
+  // (core/setup_rollback_check.h): by default the program folder and the product's uninstall entry.
+  virtual TRollbackPlaces RollbackPlaces() const;
 
   // The installed version as "major.minor": 5402 gives "5.40", 3050 "3.05", 0 "0.00".
   String GetInstalledVersionText() const;

@@ -5,6 +5,7 @@
 
 #include "core/setup_errors.h"
 #include "core/setup_file_helpers.h"
+#include "core/setup_rollback_check.h"
 #include "dux/case_map.h"
 #include "dux/exception.h"
 #include "dux/file_stream.h"
@@ -47,6 +48,46 @@ std::string ReadBytes(const String& path) {
 
 String Reason() { return dux::SysErrorMessage(dux::LastErrorCode()); }
 
+bool SameBytes(const String& a, const String& b) {
+  try {
+    return dux::FileSize(a) == dux::FileSize(b) && ReadBytes(a) == ReadBytes(b);
+  } catch (const dux::Exception&) {
+    return false;
+  }
+}
+
+// The store numbers that the journal's lines name.
+std::set<String> NamedStores(const std::vector<TRollbackLine>& lines) {
+  std::set<String> named;
+  for (const TRollbackLine& line : lines) {
+    if ((line.Kind == u'M' || line.Kind == u'C') && !line.Fields.empty()) named.insert(line.Fields[0]);
+  }
+  return named;
+}
+
+[[noreturn]] void Refuse(const String& folder, const String& reason) {
+  throw ERollbackRecordRefused(u"The rollback record \"" + folder +
+                               u"\" was not written by this installer, so Setup leaves it as it is and changes "
+                               u"nothing: " +
+                               reason + u".");
+}
+
+// The first link among the folders between the allowed place holding `path` and `path` itself; empty
+// when there is none. Undoing through a link would reach what it points to.
+String LinkOnTheWay(const String& path, const TRollbackPlaces& places) {
+  size_t from = 0;
+  for (const String& folder : places.Folders) {
+    if (dux::StartsText(path, folder)) from = std::max(from, folder.size());
+  }
+  if (from == 0) return String();
+  const char16_t delimiter = DelimiterOf(places.Dest);
+  for (size_t end; (end = path.find(delimiter, from)) != String::npos; from = end + 1) {
+    const String folder = path.substr(0, end + 1);
+    if (dux::IsLink(folder)) return folder;
+  }
+  return String();
+}
+
 }  // namespace
 
 String RollbackFolder(StringView dest) {
@@ -87,18 +128,25 @@ String RollbackReport(const std::function<String(StringView key)>& text, const T
     const String found = text(key);
     return found.empty() ? String(english) : found;
   };
+  String recovered;
+  if (!result.Recovered.empty()) {
+    recovered = u"\r\n" + dux::Format(textOf(u"R5",
+                                             u"Old files that the record of the changes did not name are "
+                                             u"kept in \"%s\"."),
+                                      {result.Recovered});
+  }
   if (result.Problems.empty()) {
     const String done =
         doneKey == u"R4" ? textOf(doneKey, u"An earlier installation in %s did not finish. Setup undid its changes.")
                          : textOf(doneKey, u"Setup undid its changes: %s is as it was before this installation began.");
-    return dux::Format(done, {String(dest)});
+    return dux::Format(done, {String(dest)}) + recovered;
   }
   String report = dux::Format(textOf(u"R2",
                                      u"Setup could not undo all of its changes in %s. The old files are kept in "
                                      u"\"%s\" and are put back the next time Setup or the uninstaller starts:"),
                               {String(dest), RollbackFolder(dest)});
   for (const String& problem : result.Problems) report += u"\r\n" + problem;
-  return report;
+  return report + recovered;
 }
 
 TSetupRollback::TSetupRollback(String dest, TRollbackPlatform platform)
@@ -114,7 +162,11 @@ std::unique_ptr<TSetupRollback> TSetupRollback::Begin(const String& dest, TRollb
                                  u"\" of an earlier run is not finished.");
   const std::vector<String> missingDest = MissingFolders(dest);
   const std::vector<String> missingBackup = MissingFolders(BackupFolderOf(dest));
-  if (!dux::ForceDirectories(StoreFolder(record->folder_)))
+  // Its own rights, not the program folder's: the next elevated run carries out what it holds.
+  if (dux::IsLink(record->folder_) || dux::IsLink(StoreFolder(record->folder_)))
+    throw EInstallerInstallError(u"The rollback record \"" + record->folder_ + u"\" is a link.");
+  if (!dux::ForceDirectories(BackupFolderOf(dest)) || !record->platform_.CreateRecordFolder(record->folder_) ||
+      !dux::ForceDirectories(StoreFolder(record->folder_)))
     throw EInstallerInstallError(u"Cannot create the rollback record \"" + record->folder_ + u"\": " + Reason());
   try {
     record->journal_ = std::make_unique<dux::TDUXFileStream>(JournalPath(record->folder_), dux::FileMode::Create,
@@ -132,6 +184,8 @@ std::unique_ptr<TSetupRollback> TSetupRollback::Begin(const String& dest, TRollb
     if (std::find(missingDest.begin(), missingDest.end(), folder) == missingDest.end())
       record->Append(RollbackJournalLine(u'B', {folder}));
   }
+  if (!record->journal_->FlushToDisk())
+    throw EInstallerInstallError(u"Cannot write the rollback record \"" + record->folder_ + u"\": " + Reason());
   return record;
 }
 
@@ -139,9 +193,10 @@ bool TSetupRollback::Exists(const String& dest) {
   return !dest.empty() && dux::FileExists(JournalPath(RollbackFolder(dest)));
 }
 
-void TSetupRollback::Append(const std::string& bytes) {
-  // Written through to the system at once: a process that dies right after still leaves the line.
-  if (journal_->Write(bytes.data(), bytes.size()) != bytes.size())
+void TSetupRollback::Append(const std::string& bytes, bool durable) {
+  // Written through to the system at once: a process that dies right after still leaves the line; and
+  // before a move on the disk too, so that a power cut never leaves a moved file no line names.
+  if (journal_->Write(bytes.data(), bytes.size()) != bytes.size() || (durable && !journal_->FlushToDisk()))
     throw EInstallerInstallError(u"Cannot write the rollback record \"" + JournalPath(folder_) + u"\": " + Reason());
   ++lines_;
 }
@@ -154,7 +209,7 @@ bool TSetupRollback::MoveAsideLocked(const String& path) {
   if (!dux::FileExists(path)) return true;
   const String number = NextStore();
   // Noted first: a kill between the line and the move leaves a line whose file is still in its place.
-  Append(RollbackJournalLine(u'M', {number, path}));
+  Append(RollbackJournalLine(u'M', {number, path}), true);
   return platform_.MoveFile(path, StoreFolder(folder_) + number);
 }
 
@@ -190,7 +245,13 @@ void TSetupRollback::BeforeChange(const String& path) {
   const String store = StoreFolder(folder_) + number;
   if (!dux::CopyFileReplacing(path, store))
     throw EInstallerInstallError(u"Cannot keep a copy of \"" + path + u"\" in the rollback record: " + Reason());
-  Append(RollbackJournalLine(u'C', {number, path}));
+  Append(RollbackJournalLine(u'C', {number, path}), true);
+}
+
+void TSetupRollback::BeforeCreate(const String& path) {
+  std::lock_guard guard(lock_);
+  noted_.insert(dux::UpperCase(path));
+  Append(RollbackJournalLine(u'N', {path}));
 }
 
 void TSetupRollback::BeforeCreateFolder(const String& folder) {
@@ -202,39 +263,57 @@ void TSetupRollback::BeforeCreateFolder(const String& folder) {
 
 void TSetupRollback::BeforeRename(const String& from, const String& to) {
   std::lock_guard guard(lock_);
-  Append(RollbackJournalLine(u'R', {from, to}));
+  Append(RollbackJournalLine(u'R', {from, to}), true);
 }
 
 void TSetupRollback::BeforeKeyChange(const String& key) {
   std::lock_guard guard(lock_);
   if (Noted(u"key:" + key)) return;
-  Append(RollbackJournalLine(u'K', {key, platform_.SaveKey(key)}));
+  Append(RollbackJournalLine(u'K', {key, platform_.SaveKey(key)}), true);
 }
 
 void TSetupRollback::BeforeUnregisterServer(const String& library) {
   std::lock_guard guard(lock_);
-  Append(RollbackJournalLine(u'X', {library}));
+  Append(RollbackJournalLine(u'X', {library}), true);
 }
 
 void TSetupRollback::UndoWith(const String& commandLine) {
   std::lock_guard guard(lock_);
-  Append(RollbackJournalLine(u'P', {commandLine}));
+  Append(RollbackJournalLine(u'P', {commandLine}), true);
 }
 
 void TSetupRollback::Commit() {
   std::lock_guard guard(lock_);
   // Marked first: a run killed while the record goes is not undone at the next start.
-  Append(RollbackJournalLine(u'S', {}));
+  Append(RollbackJournalLine(u'S', {}), true);
   Discard(false);
 }
 
-void TSetupRollback::Discard(bool undone) {
+String TSetupRollback::Discard(bool undone) {
+  const String store = StoreFolder(folder_);
+  // Never through a link: deleting its entries would delete what it points to.
+  if (dux::IsLink(folder_) || dux::IsLink(store))
+    throw EInstallerInstallError(u"The rollback record \"" + folder_ + u"\" holds a link; it is left as it is.");
   const std::vector<TRollbackLine> lines = ParseRollbackJournal(ReadBytes(JournalPath(folder_)));
   journal_.reset();
-  const String store = StoreFolder(folder_);
+  const std::set<String> named = NamedStores(lines);
+  String recovered;
   for (const dux::TFolderItem& item : dux::ReadFolderItems(store)) {
+    const String path = store + item.Name;
+    if (item.Link) {
+      if (!dux::RemoveEmptyFolder(path)) dux::RemoveFile(path);  // the link alone, never its target
+      continue;
+    }
+    if (!named.count(item.Name)) {
+      // A file moved whose line did not reach the disk: nobody knows where it belongs, so it is kept.
+      if (recovered.empty())
+        recovered = BackupFolderOf(dest_) + u"Recovered " + platform_.LocalTimeText() + DelimiterOf(dest_);
+      // When it cannot be moved it stays in the record folder, which then stays too.
+      if (dux::ForceDirectories(recovered)) platform_.MoveFile(path, recovered + item.Name);
+      continue;
+    }
     try {
-      DeleteFileOrScheduleDeletion(store + item.Name);
+      DeleteFileOrScheduleDeletion(path);
     } catch (const dux::Exception&) {
       // No temporary name: the file stays in the record folder, which then stays too.
     }
@@ -247,6 +326,7 @@ void TSetupRollback::Discard(bool undone) {
     if ((it->Kind == u'B' || (undone && it->Kind == u'F')) && !it->Fields.empty())
       dux::RemoveEmptyFolder(it->Fields[0]);
   }
+  return recovered;
 }
 
 TRollbackResult TSetupRollback::Undo() {
@@ -256,7 +336,7 @@ TRollbackResult TSetupRollback::Undo() {
   std::set<int64_t> undone;
   for (const TRollbackLine& line : lines) {
     if (line.Kind == u'S') {
-      Discard(false);
+      result.Recovered = Discard(false);
       return result;
     }
     if (line.Kind == u'U' && !line.Fields.empty()) {
@@ -299,7 +379,8 @@ TRollbackResult TSetupRollback::Undo() {
       case u'C':
         if (f.size() < 2) continue;
         result.Changed = true;
-        if (dux::FileExists(store + f[0])) {
+        // A file that is as it was (a held file renamed back) needs no copy, which its holder may refuse.
+        if (dux::FileExists(store + f[0]) && !SameBytes(store + f[0], f[1])) {
           dux::ForceDirectories(dux::FolderPart(f[1]));
           if (!dux::CopyFileReplacing(store + f[0], f[1])) problem = u"Cannot restore \"" + f[1] + u"\": " + Reason();
         }
@@ -334,11 +415,49 @@ TRollbackResult TSetupRollback::Undo() {
     }
   }
   // With a problem the record keeps the old files, for a later run to put back.
-  if (result.Problems.empty()) Discard(true);
+  if (result.Problems.empty()) result.Recovered = Discard(true);
   return result;
 }
 
 TRollbackResult TSetupRollback::Recover(const String& dest, TRollbackPlatform platform) {
+  TRollbackPlaces places;
+  places.Dest = dest;
+  places.Folders.push_back(dest);
+  return Recover(dest, places, std::move(platform));
+}
+
+void TSetupRollback::CheckRecord(const String& dest, const TRollbackPlaces& places, const TRollbackPlatform& platform) {
+  const String folder = RollbackFolder(dest);
+  const String journal = JournalPath(folder);
+  for (const String& path : {dest, BackupFolderOf(dest), folder, StoreFolder(folder), journal}) {
+    const bool own = path.size() >= folder.size();
+    if (!dux::FileExists(path) && !dux::DirectoryExists(path) && !dux::IsLink(path)) continue;
+    const TRecordAccess access = platform.Access(path);
+    if (access.Link) Refuse(folder, u"\"" + path + u"\" is a link");
+    if (!own || !access.ListsKept) continue;
+    if (!access.OwnerTrusted) Refuse(folder, u"\"" + path + u"\" is not owned by the administrators or the system");
+    if (!access.OtherWriters.empty()) {
+      String writers;
+      for (const String& writer : access.OtherWriters) writers += (writers.empty() ? u"" : u", ") + writer;
+      Refuse(folder, u"\"" + path + u"\" may be changed by " + writers);
+    }
+  }
+  if (dux::FileSize(journal) > int64_t(kRollbackJournalLimit))
+    Refuse(folder, u"its journal is larger than " + dux::IntToStr(int64_t(kRollbackJournalLimit >> 20)) + u" MB");
+  const std::string bytes = ReadBytes(journal);
+  const String problem = RollbackJournalProblem(bytes, places);
+  if (!problem.empty()) Refuse(folder, problem);
+  for (const TRollbackLine& line : ParseRollbackJournal(bytes)) {
+    if (line.Kind != u'N' && line.Kind != u'M' && line.Kind != u'C' && line.Kind != u'R') continue;
+    for (const String& field : line.Fields) {
+      const String link = LinkOnTheWay(field, places);
+      if (!link.empty()) Refuse(folder, u"\"" + link + u"\" on the way to \"" + field + u"\" is a link");
+    }
+  }
+}
+
+TRollbackResult TSetupRollback::Recover(const String& dest, const TRollbackPlaces& places, TRollbackPlatform platform) {
+  CheckRecord(dest, places, platform);
   std::unique_ptr<TSetupRollback> record(new TSetupRollback(dest, std::move(platform)));
   const String journal = JournalPath(record->folder_);
   std::string bytes = ReadBytes(journal);

@@ -16,11 +16,21 @@
 //   M <tab> <n> <tab> <file>    the old file moved to files\<n> (moved back)
 //   C <tab> <n> <tab> <file>    a copy of a file the run changes in place (copied back)
 //   R <tab> <from> <tab> <to>   a rename (renamed back)
-//   K <tab> <key> <tab> <state> a registry key as it was ("-": absent; restored whole)
+//   K <tab> <key> <tab> <state> a registry key as it was ("-": absent; "+": its values, as version 1 wrote
+//                               them; "*": with its subkeys), restored whole
 //   X <tab> <library>           a COM server the run unregistered (registered again)
 //   P <tab> <command line>      a program that undoes what the run registered (run)
 //   U <tab> <line>              the change of that line number (from 0) is undone
 //   S                           the run succeeded: nothing is undone, the record only goes
+//
+// The journal is flushed to the disk before each move, copy, rename and registry change it names, and
+// before the success mark: a power cut never leaves a moved file that no line names. Should it still
+// happen (a disk that lies about its cache), the store file is not deleted but kept in
+// "<dest>!Backup\Recovered <yyyy-mm-dd hh-mm-ss>\".
+//
+// The record folder is made with a protected access list (the administrators and the system alone), and
+// an earlier run's record is undone only when that still holds and every line passes
+// RollbackJournalProblem (core/setup_rollback_check.h); else it is left as it is and the run stops.
 //
 // Undoing walks the lines from the last to the first. A change that cannot be undone (a file held by
 // another program) is named in the answer and the record stays, with every old file in it, so that the
@@ -50,6 +60,16 @@ using dux::StringView;
 // "<dest>!Backup\~Rollback\" for a destination with its trailing backslash.
 String RollbackFolder(StringView dest);
 
+struct TRollbackPlaces;
+
+// What the system says of a folder or file of the record.
+struct TRecordAccess {
+  bool Link = false;                 // a symbolic link, junction or other reparse point
+  bool ListsKept = false;            // the system keeps access lists (natively and under Wine it does not)
+  bool OwnerTrusted = true;          // owned by the administrators or the system
+  std::vector<String> OtherWriters;  // accounts besides those two that may change it
+};
+
 // What the record asks of the system; tests hand their own.
 struct TRollbackPlatform {
   // Moves a file, replacing the target and across volumes when it must; false when it fails.
@@ -60,6 +80,12 @@ struct TRollbackPlatform {
   std::function<void(const String& key, const String& state)> RestoreKey;
   std::function<void(const String& library)> RegisterServer;
   std::function<void(const String& commandLine)> RunProgram;
+  // Creates the record folder (its parent exists) so that only the administrators and the system may
+  // change it, nothing inherited; an existing folder gets those rights. False when that fails.
+  std::function<bool(const String& folder)> CreateRecordFolder;
+  std::function<TRecordAccess(const String& path)> Access;
+  // The local time as "yyyy-mm-dd hh-mm-ss".
+  std::function<String()> LocalTimeText;
 };
 // The machine's (the Windows registry and files; natively files only, no registry).
 TRollbackPlatform MachineRollbackPlatform();
@@ -68,6 +94,7 @@ TRollbackPlatform MachineRollbackPlatform();
 struct TRollbackResult {
   bool Changed = false;          // the record named changes (they are undone, or listed below)
   std::vector<String> Problems;  // each change that could not be undone, with the reason
+  String Recovered;              // the folder that keeps old files no line named; empty when none
 };
 
 class TSetupRollback {
@@ -81,7 +108,16 @@ class TSetupRollback {
   static bool Exists(const String& dest);
   // Finishes the record of an earlier run in `dest`: undoes it unless it had succeeded; removes it when
   // everything is undone.
+  // Only the program folder's files are accepted (no registry key, no program); the overload with the
+  // product's places is what the installer uses.
   static TRollbackResult Recover(const String& dest, TRollbackPlatform platform = MachineRollbackPlatform());
+  // The same, after checking that a run of ours wrote the record for these places: the record folder's
+  // rights (where the system keeps access lists), no link on its path, every line inside `places`.
+  // Raises ERollbackRecordRefused naming the reason, before any change, when it fails.
+  static TRollbackResult Recover(const String& dest, const TRollbackPlaces& places,
+                                 TRollbackPlatform platform = MachineRollbackPlatform());
+  // The check alone; raises ERollbackRecordRefused.
+  static void CheckRecord(const String& dest, const TRollbackPlaces& places, const TRollbackPlatform& platform);
 
   ~TSetupRollback();
   TSetupRollback(const TSetupRollback&) = delete;
@@ -94,6 +130,9 @@ class TSetupRollback {
   void BeforeChange(const String& path);
   // Instead of deleting: moves the file aside. False when it could not be moved (it stays where it is).
   bool MoveAside(const String& path);
+  // Before the run creates the file at a path it has noted otherwise (an old file renamed away): the new
+  // file is removed again.
+  void BeforeCreate(const String& path);
   // Before the folder and its missing parents are created: notes each missing one.
   void BeforeCreateFolder(const String& folder);
   // Before the run renames `from` to `to`.
@@ -113,12 +152,14 @@ class TSetupRollback {
 
  private:
   TSetupRollback(String dest, TRollbackPlatform platform);
-  void Append(const std::string& bytes);
+  // `durable`: flushed to the disk before the change it names is made.
+  void Append(const std::string& bytes, bool durable = false);
   // A path noted already, or now noted (true): the run made or moved it before.
   bool Noted(const String& path);
   String NextStore();
   bool MoveAsideLocked(const String& path);
-  void Discard(bool undone);
+  // Removes the record; store files that no line names are kept in the Recovered folder (returned).
+  String Discard(bool undone);
 
   String dest_;
   String folder_;
@@ -132,7 +173,8 @@ class TSetupRollback {
 
 // The error list's text for a record undone in `dest`: the language's text of `doneKey` ("R1" after this
 // run, "R4" for an earlier run's record) when everything came back, else "R2" and each change that could
-// not be undone on a line of its own. A language without the texts gets English ones.
+// not be undone on a line of its own; then "R5" with the Recovered folder when old files no line named were
+// kept there. A language without the texts gets English ones.
 String RollbackReport(const std::function<String(StringView key)>& text, const TRollbackResult& result, StringView dest,
                       StringView doneKey);
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "core/setup_rollback.h"
@@ -18,6 +19,21 @@ TRollbackPlatform MachineRollbackPlatform() {
   platform.RestoreKey = [](const String&, const String&) {};
   platform.RegisterServer = [](const String&) {};
   platform.RunProgram = [](const String&) {};
+  // No access lists here: the record's lines alone decide whether it is undone.
+  platform.CreateRecordFolder = [](const String& folder) { return dux::ForceDirectories(folder); };
+  platform.Access = [](const String& path) {
+    TRecordAccess access;
+    access.Link = dux::IsLink(path);
+    return access;
+  };
+  platform.LocalTimeText = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H-%M-%S", &local);
+    return dux::FromUtf8(text);
+  };
   return platform;
 }
 

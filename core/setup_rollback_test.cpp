@@ -125,7 +125,7 @@ TEST(Rollback, RecoveryAfterAKill) {
   } cases[] = {
       {"clean end", "", false},
       {"torn last line", "M\t7\t/nowhere/file", false},
-      {"noted but never moved", "M\t8\t/nowhere/never-moved\n", false},
+      {"noted but never moved", "M\t8\t@never-moved\n", false},
       {"killed while undoing", "", true},
   };
   for (const auto& c : cases) {
@@ -135,8 +135,10 @@ TEST(Rollback, RecoveryAfterAKill) {
     {
       auto record = TSetupRollback::Begin(s.Dest());
       RunAnUpdate(*record, s);
-    }  // dropped without Commit or Undo, as a killed process leaves it
-    std::ofstream(s.Journal(), std::ios::binary | std::ios::app) << c.tail;
+    }                           // dropped without Commit or Undo, as a killed process leaves it
+    std::string tail = c.tail;  // "@": the program folder
+    if (const size_t at = tail.find('@'); at != std::string::npos) tail.replace(at, 1, dux::ToUtf8(s.Dest()));
+    std::ofstream(s.Journal(), std::ios::binary | std::ios::app) << tail;
     if (c.halfUndone) {
       // The last change (the rename) was undone and noted as such.
       std::ofstream journal(s.Journal(), std::ios::binary | std::ios::app);

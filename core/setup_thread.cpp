@@ -13,6 +13,7 @@
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_rollback.h"
+#include "core/setup_rollback_check.h"
 #include "dux/exception.h"
 #include "dux/stack_trace.h"
 
@@ -135,7 +136,8 @@ void TSetupThread::BeginRollback() {
   // A record of a killed run in a folder chosen only now (the start looked at another): finished first, or
   // its old files would be mixed with this run's.
   if (TSetupRollback::Exists(session_.DestPath())) {
-    const TRollbackResult result = TSetupRollback::Recover(session_.DestPath());
+    const TRollbackResult result =
+        TSetupRollback::Recover(session_.DestPath(), session_.ProductInfo().RollbackPlaces());
     const dux::String report =
         RollbackReport([this](dux::StringView key) { return session_.Resources().GetText(u"Common", key); }, result,
                        session_.DestPath(), u"R4");

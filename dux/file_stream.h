@@ -32,6 +32,8 @@ class TDUXFileStream : public TDUXStream {
   size_t Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   void SetSize(int64_t size) override;
+  // Hands what was written to the disk itself (not only to the system's cache); false when that fails.
+  bool FlushToDisk();
 
   const String& FileName() const { return fileName_; }
 

@@ -52,6 +52,8 @@ TDUXFileStream::TDUXFileStream(const String& fileName, FileMode mode, FileShare 
 
 TDUXFileStream::~TDUXFileStream() = default;
 
+bool TDUXFileStream::FlushToDisk() { return FlushFileBuffers(file_->get()) != FALSE; }
+
 size_t TDUXFileStream::Read(void* buffer, size_t count) {
   size_t done = 0;
   while (done < count) {

@@ -42,9 +42,24 @@ void TSetupActionIntegrate::Execute() {
   const String commandLine = CommandLine();
   if (commandLine.empty()) return;
   // Noted first: a registration cut short is taken away as well.
-  if (TSetupRollback* rollback = Rollback())
-    rollback->UndoWith(TSetupUpdateTaskRemoveFromRegistry::ElevatorCommandLine(Session().DestPath()));
+  if (TSetupRollback* rollback = Rollback()) {
+    for (const String& key : RegistryKeys()) rollback->BeforeKeyChange(key);
+  }
   RunRegistrationProgram(commandLine);
+}
+
+std::vector<String> TSetupActionIntegrate::RegistryKeys() {
+  std::vector<String> keys = {u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\VORN.exe",
+                              u"Software\\Classes\\Applications\\VORN.exe", u"Software\\VORN",
+                              u"Software\\RegisteredApplications"};
+  // The media types of the product: their ProgIDs, the types' own keys (OpenWithProgids, the default) and
+  // the context-menu verb.
+  for (const char16_t* type : {u".vrn", u".vrna", u".mka"}) {
+    keys.push_back(u"Software\\Classes\\VORN" + String(type));
+    keys.push_back(u"Software\\Classes\\" + String(type));
+    keys.push_back(u"Software\\Classes\\SystemFileAssociations\\" + String(type));
+  }
+  return keys;
 }
 
 void TSetupActionIntegrate::BuildSummary(TSetupSummaryBuilder& builder) {

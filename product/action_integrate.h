@@ -3,6 +3,8 @@
 // menu), as the integration choices of the settings ask. The installer only passes the switches and waits.
 #pragma once
 
+#include <vector>
+
 #include "core/setup_action.h"
 #include "dux/text.h"
 
@@ -41,6 +43,10 @@ class TSetupActionIntegrate : public TSetupAction {
   // "<program folder>Elevator.exe" in quotes, so that a folder with blanks cannot make another program run
   // in its place, followed by the switches of the session's choices; empty when no switch applies.
   String CommandLine() const;
+  // The registry keys below HKEY_LOCAL_MACHINE that Elevator.exe writes, each saved whole with its
+  // subkeys before it runs: undoing a fresh installation's integration puts back what stood there, where
+  // "/REG=U" would also take away what another copy's registration wrote.
+  static std::vector<String> RegistryKeys();
 };
 
 }  // namespace setup::vorn

@@ -42,6 +42,9 @@ class TProductInfoVORN : public TSetupProductInfo {
   void LoadInstalled() override;
   void PopulateActions(const TSetupActionClassProc& proc) override;
   void PopulatePages(const TSetupPageKindProc& proc) override;
+  // The program folder, the users' profiles, the shortcuts, the old decoder of the system folder, the
+  // uninstall entries "VORN" and "VORN3" and the keys Elevator.exe writes (rollback_places_vorn.cpp).
+  TRollbackPlaces RollbackPlaces() const override;
 
   // Neither soAuto nor soSilent, and the chosen language is "Russian" (any case).
   bool AddonsOffered() const;

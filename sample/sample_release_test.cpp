@@ -75,7 +75,7 @@ const std::map<std::string, std::vector<std::string>> kProgramKeys = {
     {"Common",
      {"Caption", "bBack", "bNext", "bInstall", "bUninstall", "bFinish", "lBrowse", "lNewFolder", "lCancel", "lOk",
       "A1",      "A2",    "A3",    "A4",       "A5",         "A6",      "A7",      "A8",         "A9",      "E1",
-      "E3",      "E4",    "E5",    "QM",       "QM2",        "R1",      "R2",      "R3",         "R4"}},
+      "E3",      "E4",    "E5",    "QM",       "QM2",        "R1",      "R2",      "R3",         "R4",      "R5"}},
     {"PageWelcome", {"Title", "Description", "L1", "L2"}},
     {"PageLicense", {"Title", "Description", "L1"}},
     {"PageSetup", {"Title", "Description", "LB1", "LB2", "Browse", "CB1", "CB2", "CB3", "CB3Hint", "CB4", "W1", "W3"}},
@@ -106,9 +106,9 @@ std::map<std::string, std::vector<std::string>> ProgramKeys() {
 // Texts that go through Format, with the number of "%s" arguments they receive.
 std::map<std::pair<std::string, std::string>, int> FormatTexts() {
   std::map<std::pair<std::string, std::string>, int> texts = {
-      {{"Common", "E1"}, 1},  {{"Common", "E3"}, 1},     {{"Common", "E5"}, 3},
-      {{"Common", "R1"}, 1},  {{"Common", "R2"}, 2},     {{"Common", "R4"}, 1},
-      {{"Common", "QM2"}, 1}, {{"PageAddons", "L1"}, 1}, {{"PageAddons", "L2"}, 2},
+      {{"Common", "E1"}, 1},     {{"Common", "E3"}, 1},     {{"Common", "E5"}, 3}, {{"Common", "R1"}, 1},
+      {{"Common", "R2"}, 2},     {{"Common", "R4"}, 1},     {{"Common", "R5"}, 1}, {{"Common", "QM2"}, 1},
+      {{"PageAddons", "L1"}, 1}, {{"PageAddons", "L2"}, 2},
   };
   for (const std::string& reason : kDestinationReasons) texts[{"Common", reason}] = 1;
   return texts;
