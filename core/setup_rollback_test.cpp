@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/setup_errors.h"
+#include "core/setup_rollback_check.h"
 #include "dux/file_stream.h"
 
 namespace setup {
@@ -47,6 +48,9 @@ class Scratch {
     return tree;
   }
   bool DestExists() const { return fs::exists(root_ / "dest"); }
+  // A file beside the program folder: outside every place a run writes.
+  fs::path Outside(const std::string& name) const { return root_ / name; }
+  fs::path Store() const { return root_ / "dest" / "!Backup" / "~Rollback" / "files"; }
   fs::path Journal() const { return root_ / "dest" / "!Backup" / "~Rollback" / "journal.txt"; }
 
  private:
@@ -234,6 +238,124 @@ TEST(Rollback, RegistryAndProgramsAreUndoneInReverseOrder) {
             (std::vector<std::string>{"run Elevator.exe /REG=U", "key Uninstall\\VORN3 -", "key Uninstall\\VORN +old",
                                       "register " + dux::ToUtf8(s.Path("System/menu.dll"))}));
   EXPECT_EQ(s.Tree().count("System/menu.dll"), 1u);
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ostringstream bytes;
+  bytes << std::ifstream(path, std::ios::binary).rdbuf();
+  return bytes.str();
+}
+
+// A record somebody else wrote beside an installed copy: a file outside, a moved file that would land
+// outside. Refused before any change, and left as it is.
+TEST(Rollback, APlantedRecordIsNeitherCarriedOutNorDeleted) {
+  Scratch s;
+  InstallOldCopy(s);
+  std::ofstream(s.Outside("victim.txt")) << "the user's";
+  const String victim = dux::FromUtf8(s.Outside("victim.txt").string());
+  const std::string lines[] = {
+      RollbackJournalLine(u'N', {victim}),
+      RollbackJournalLine(u'M', {u"0", victim}),
+      RollbackJournalLine(u'M', {u"../../../victim.txt", s.Path("VORN.exe")}),
+      RollbackJournalLine(u'N', {s.Path("../victim.txt")}),
+  };
+  for (const std::string& line : lines) {
+    fs::create_directories(s.Store());
+    std::ofstream(s.Store() / "0") << "planted";
+    std::ofstream(s.Journal(), std::ios::binary) << RollbackJournalLine(u'V', {u"1", s.Dest()}) << line;
+    const std::string journal = Bytes(s.Journal());
+    const auto before = s.Tree();
+    EXPECT_THROW(TSetupRollback::Recover(s.Dest()), ERollbackRecordRefused) << line;
+    EXPECT_EQ(Bytes(s.Outside("victim.txt")), "the user's") << line;
+    EXPECT_EQ(s.Tree(), before) << line;
+    EXPECT_EQ(Bytes(s.Journal()), journal) << line;  // left whole, for a person to look at
+    EXPECT_EQ(Bytes(s.Store() / "0"), "planted") << line;
+  }
+}
+
+// What the system says of the record's folders decides where it keeps access lists; where it keeps none
+// (natively, Wine) the lines alone decide.
+TEST(Rollback, ARecordFolderOthersMayChangeIsRefused) {
+  const struct {
+    const char* what;
+    std::string path;  // below dest/: the one whose answer is changed
+    TRecordAccess access;
+    bool refused;
+  } cases[] = {
+      {"record folder owned by a user", "!Backup/~Rollback/", {false, true, false, {}}, true},
+      {"users may write the store", "!Backup/~Rollback/files/", {false, true, true, {u"S-1-5-32-545"}}, true},
+      {"users may write the journal", "!Backup/~Rollback/journal.txt", {false, true, true, {u"S-1-5-11"}}, true},
+      {"backup folder is a link", "!Backup/", {true, false, true, {}}, true},
+      {"only administrators", "!Backup/~Rollback/", {false, true, true, {}}, false},
+      {"no access lists kept", "!Backup/~Rollback/", {false, false, false, {u"S-1-1-0"}}, false},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    InstallOldCopy(s);
+    const auto before = s.Tree();
+    {
+      auto record = TSetupRollback::Begin(s.Dest());
+      RunAnUpdate(*record, s);
+    }  // killed
+    const auto killed = s.Tree();
+    TRollbackPlatform platform = MachineRollbackPlatform();
+    const String changed = s.Path(c.path);
+    platform.Access = [&](const String& path) {
+      const bool same = path == changed || path + u"/" == changed;
+      return same ? c.access : TRecordAccess{false, c.access.ListsKept, true, {}};
+    };
+    if (c.refused) {
+      EXPECT_THROW(TSetupRollback::Recover(s.Dest(), platform), ERollbackRecordRefused) << c.what;
+      EXPECT_EQ(s.Tree(), killed) << c.what;
+      EXPECT_TRUE(TSetupRollback::Exists(s.Dest())) << c.what;
+    } else {
+      EXPECT_TRUE(TSetupRollback::Recover(s.Dest(), platform).Problems.empty()) << c.what;
+      EXPECT_EQ(s.Tree(), before) << c.what;
+    }
+  }
+}
+
+// A power cut after the last moves reached the disk and before their lines did: the store holds files no
+// line names. They are neither lost nor put anywhere by guess: they go to "!Backup/Recovered <time>/".
+TEST(Rollback, StoreFilesNoLineNamesAreKeptNotDeleted) {
+  for (const bool undone : {true, false}) {
+    Scratch s;
+    InstallOldCopy(s);
+    {
+      auto record = TSetupRollback::Begin(s.Dest());
+      record->MoveAside(s.Path("old.dll"));
+    }
+    // The next two moves, whose lines the cut lost.
+    fs::rename(dux::ToUtf8(s.Path("VORN.exe")), s.Store() / "1");
+    fs::rename(dux::ToUtf8(s.Path("VORN.ini")), s.Store() / "2");
+    if (!undone) std::ofstream(s.Journal(), std::ios::binary | std::ios::app) << "S\n";
+    TRollbackPlatform platform = MachineRollbackPlatform();
+    platform.LocalTimeText = [] { return String(u"2026-12-14 04-45-00"); };
+    const TRollbackResult result = TSetupRollback::Recover(s.Dest(), platform);
+    EXPECT_TRUE(result.Problems.empty());
+    const fs::path recovered = fs::path(dux::ToUtf8(s.Dest())) / "!Backup" / "Recovered 2026-12-14 04-45-00";
+    EXPECT_EQ(result.Recovered, dux::FromUtf8(recovered.string()) + u"/");
+    EXPECT_EQ(Bytes(recovered / "1"), "old program");
+    EXPECT_EQ(Bytes(recovered / "2"), "[System]\nVersion=1\n");
+    EXPECT_EQ(s.Tree().count("old.dll"), undone ? 1u : 0u);  // the named move is undone as before
+    EXPECT_FALSE(TSetupRollback::Exists(s.Dest()));
+    const String report = RollbackReport([](StringView) { return String(); }, result, s.Dest(), u"R4");
+    EXPECT_NE(report.find(result.Recovered), String::npos) << dux::ToUtf8(report);
+  }
+}
+
+// A link put in place of the store: the discard deletes nothing of what it points to.
+TEST(Rollback, TheDiscardNeverFollowsALink) {
+  Scratch s;
+  InstallOldCopy(s);
+  fs::create_directories(s.Outside("elsewhere"));
+  std::ofstream(s.Outside("elsewhere") / "0") << "not ours";
+  auto record = TSetupRollback::Begin(s.Dest());
+  RunAnUpdate(*record, s);
+  fs::rename(s.Store(), s.Outside("store"));
+  fs::create_directory_symlink(s.Outside("elsewhere"), s.Store());
+  EXPECT_THROW(record->Commit(), EInstallerInstallError);
+  EXPECT_EQ(Bytes(s.Outside("elsewhere") / "0"), "not ours");
 }
 
 TEST(Rollback, JournalLines) {
