@@ -20,6 +20,7 @@
 #include "core/setup_extract_test_support.h"
 #include "core/setup_file_helpers.h"
 #include "core/setup_process.h"
+#include "core/setup_rollback.h"
 #include "core/setup_users.h"
 #include "core/win/process_peer.h"
 #include "dux/command_line.h"
@@ -254,6 +255,29 @@ TEST_F(InUseTest, ASilentRunNeverAsksAndGivesUpAfterABoundedWait) {
     }
     session.reset();
   }
+}
+
+// A file held open for reading only can be neither moved aside nor renamed to ".bak"; once its holder lets
+// go it is written over in place. Its old bytes were copied into the record first: undoing the run puts
+// them back.
+TEST_F(InUseTest, AHeldFileWrittenOverInPlaceComesBackWhenTheRunIsUndone) {
+  Start(u" /PORTABLE /SILENT", {}, {}, std::chrono::milliseconds(10000));
+  WriteBytes(Target(), "old");
+  const std::unique_ptr<TSetupRollback> record = TSetupRollback::Begin(Dest());
+  session->setup->SetRollback(record.get());
+  auto holder = std::make_unique<FileHolder>(Target(), u"r");
+  std::thread releaser([&] {
+    Sleep(300);
+    holder->Release();
+  });
+  Extract();
+  releaser.join();
+  session->setup->SetRollback(nullptr);
+  ASSERT_EQ(ReadBytes(Target()), "new");
+  const TRollbackResult result = record->Undo();
+  EXPECT_TRUE(result.Problems.empty());
+  EXPECT_EQ(ReadBytes(Target()), "old");
+  EXPECT_FALSE(dux::FileExists(Target() + u".bak"));
 }
 
 TEST_F(InUseTest, TheUninstallEntryIsWrittenUnlessPortable) {
