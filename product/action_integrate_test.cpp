@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "core/setup_rollback.h"
 #include "core/setup_summary_builder.h"
 #include "core/setup_test_support.h"
 
@@ -84,6 +90,41 @@ TEST(TSetupActionIntegrate, SummaryListsTheChosenIntegration) {
     TSetupActionIntegrate(session).BuildSummary(builder);
     EXPECT_EQ(dux::ToUtf8(builder.ToString()), dux::ToUtf8(c.summary)) << dux::ToUtf8(c.integration);
   }
+}
+
+// A session that holds a rollback record.
+struct RecordingSession : FakeSession {
+  TSetupRollback* record = nullptr;
+  TSetupRollback* Rollback() override { return record; }
+};
+
+// Undoing a fresh installation's integration puts back each key Elevator.exe writes as it stood before, and
+// runs nothing: "/REG=U" would take away what another copy's registration wrote there.
+TEST(TSetupActionIntegrate, AnUndoPutsTheKeysBackInsteadOfRunningTheRemoval) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("vorn_integrate_" + std::to_string(std::random_device{}()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Elevator.exe") << "program";
+  std::vector<dux::String> saved, restored, ran;
+  TRollbackPlatform platform = MachineRollbackPlatform();
+  platform.SaveKey = [&](const dux::String& key) {
+    saved.push_back(key);
+    return dux::String(u"*/:");
+  };
+  platform.RestoreKey = [&](const dux::String& key, const dux::String&) { restored.push_back(key); };
+  platform.RunProgram = [&](const dux::String& command) { ran.push_back(command); };
+  RecordingSession session;
+  Configure(session, u"", kWindows10, true);
+  session.destPath = dux::FromUtf8(folder.string()) + u"/";
+  const std::unique_ptr<TSetupRollback> record = TSetupRollback::Begin(session.destPath, platform);
+  session.record = record.get();
+  TSetupActionIntegrate(session).Execute();
+  EXPECT_EQ(saved, TSetupActionIntegrate::RegistryKeys());
+  EXPECT_TRUE(record->Undo().Problems.empty());
+  EXPECT_TRUE(ran.empty());
+  std::reverse(saved.begin(), saved.end());
+  EXPECT_EQ(restored, saved);
+  fs::remove_all(folder);
 }
 
 }  // namespace
