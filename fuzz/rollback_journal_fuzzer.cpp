@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case u'P':
-        if (line.Fields.at(0) != places.Commands[0]) __builtin_trap();
+        // Names ignore case on Windows: the same program.
+        if (!dux::SameText(line.Fields.at(0), places.Commands[0])) __builtin_trap();
         break;
       case u'V':
       case u'B':
