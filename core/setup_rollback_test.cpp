@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr char16_t kDelimiter = char16_t(fs::path::preferred_separator);
+
 // A scratch folder whose "dest/" plays the program folder; removed at the end.
 class Scratch {
  public:
@@ -28,8 +31,13 @@ class Scratch {
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(root_, ignored);
   }
-  String Dest() const { return dux::FromUtf8((root_ / "dest").string()) + u"/"; }
-  String Path(const std::string& relative) const { return Dest() + dux::FromUtf8(relative); }
+  // With the system's own delimiter: the record names the places of a run in their plain form.
+  String Dest() const { return dux::FromUtf8((root_ / "dest").string()) + kDelimiter; }
+  String Path(const std::string& relative) const {
+    String path = Dest() + dux::FromUtf8(relative);
+    std::replace(path.begin(), path.end(), u'/', kDelimiter);
+    return path;
+  }
   void Write(const std::string& relative, const std::string& text) const {
     fs::create_directories((root_ / "dest" / relative).parent_path());
     std::ofstream(root_ / "dest" / relative, std::ios::binary) << text;
@@ -301,7 +309,7 @@ TEST(Rollback, ARecordFolderOthersMayChangeIsRefused) {
     TRollbackPlatform platform = MachineRollbackPlatform();
     const String changed = s.Path(c.path);
     platform.Access = [&](const String& path) {
-      const bool same = path == changed || path + u"/" == changed;
+      const bool same = path == changed || path + kDelimiter == changed;
       return same ? c.access : TRecordAccess{false, c.access.ListsKept, true, {}};
     };
     if (c.refused) {
@@ -334,7 +342,7 @@ TEST(Rollback, StoreFilesNoLineNamesAreKeptNotDeleted) {
     const TRollbackResult result = TSetupRollback::Recover(s.Dest(), platform);
     EXPECT_TRUE(result.Problems.empty());
     const fs::path recovered = fs::path(dux::ToUtf8(s.Dest())) / "!Backup" / "Recovered 2026-12-14 04-45-00";
-    EXPECT_EQ(result.Recovered, dux::FromUtf8(recovered.string()) + u"/");
+    EXPECT_EQ(result.Recovered, dux::FromUtf8(recovered.string()) + kDelimiter);
     EXPECT_EQ(Bytes(recovered / "1"), "old program");
     EXPECT_EQ(Bytes(recovered / "2"), "[System]\nVersion=1\n");
     EXPECT_EQ(s.Tree().count("old.dll"), undone ? 1u : 0u);  // the named move is undone as before
@@ -353,7 +361,9 @@ TEST(Rollback, TheDiscardNeverFollowsALink) {
   auto record = TSetupRollback::Begin(s.Dest());
   RunAnUpdate(*record, s);
   fs::rename(s.Store(), s.Outside("store"));
-  fs::create_directory_symlink(s.Outside("elsewhere"), s.Store());
+  std::error_code error;
+  fs::create_directory_symlink(s.Outside("elsewhere"), s.Store(), error);
+  if (error) GTEST_SKIP() << "this system makes no symbolic links here: " << error.message();
   EXPECT_THROW(record->Commit(), EInstallerInstallError);
   EXPECT_EQ(Bytes(s.Outside("elsewhere") / "0"), "not ours");
 }
