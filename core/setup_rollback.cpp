@@ -122,19 +122,20 @@ std::string RollbackJournalLine(char16_t kind, std::initializer_list<StringView>
   return dux::ToUtf8(text);
 }
 
+String RollbackRecoveredText(const std::function<String(StringView key)>& text, StringView recovered) {
+  String found = text(u"R5");
+  if (found.empty()) found = u"Old files that the record of the changes did not name are kept in \"%s\".";
+  return dux::Format(found, {String(recovered)});
+}
+
 String RollbackReport(const std::function<String(StringView key)>& text, const TRollbackResult& result, StringView dest,
                       StringView doneKey) {
   const auto textOf = [&](StringView key, const char16_t* english) {
     const String found = text(key);
     return found.empty() ? String(english) : found;
   };
-  String recovered;
-  if (!result.Recovered.empty()) {
-    recovered = u"\r\n" + dux::Format(textOf(u"R5",
-                                             u"Old files that the record of the changes did not name are "
-                                             u"kept in \"%s\"."),
-                                      {result.Recovered});
-  }
+  const String recovered =
+      result.Recovered.empty() ? String() : u"\r\n" + RollbackRecoveredText(text, result.Recovered);
   if (result.Problems.empty()) {
     const String done =
         doneKey == u"R4" ? textOf(doneKey, u"An earlier installation in %s did not finish. Setup undid its changes.")
@@ -286,7 +287,7 @@ void TSetupRollback::Commit() {
   std::lock_guard guard(lock_);
   // Marked first: a run killed while the record goes is not undone at the next start.
   Append(RollbackJournalLine(u'S', {}), true);
-  Discard(false);
+  recovered_ = Discard(false);
 }
 
 String TSetupRollback::Discard(bool undone) {

@@ -149,6 +149,8 @@ class TSetupRollback {
   TRollbackResult Undo();
 
   const String& Folder() const { return folder_; }
+  // Where Commit kept old files that no line named; empty when there were none.
+  const String& Recovered() const { return recovered_; }
 
  private:
   TSetupRollback(String dest, TRollbackPlatform platform);
@@ -169,6 +171,7 @@ class TSetupRollback {
   std::unordered_set<String> noted_;
   int64_t lines_ = 0;
   int64_t stored_ = 0;
+  String recovered_;
 };
 
 // The error list's text for a record undone in `dest`: the language's text of `doneKey` ("R1" after this
@@ -177,6 +180,9 @@ class TSetupRollback {
 // kept there. A language without the texts gets English ones.
 String RollbackReport(const std::function<String(StringView key)>& text, const TRollbackResult& result, StringView dest,
                       StringView doneKey);
+
+// The language's "R5" with the folder that keeps old files no line named (English when missing).
+String RollbackRecoveredText(const std::function<String(StringView key)>& text, StringView recovered);
 
 // --- The journal as text (portable, tested natively) ---
 

@@ -152,10 +152,13 @@ void TSetupThread::EndRollback(bool undo) {
   if (!rollback_) return;
   session_.SetRollback(nullptr);
   try {
+    const auto text = [this](dux::StringView key) { return session_.Resources().GetText(u"Common", key); };
     if (!undo) {
       rollback_->Commit();
+      // Old files that no line named (a power cut of an earlier run) were kept, not deleted: said, not failed.
+      if (!rollback_->Recovered().empty())
+        session_.SendNotifyText(kNotifyStatusText, RollbackRecoveredText(text, rollback_->Recovered()));
     } else {
-      const auto text = [this](dux::StringView key) { return session_.Resources().GetText(u"Common", key); };
       session_.SendNotifyText(kNotifyStatusText, text(u"R3"));
       const TRollbackResult result = rollback_->Undo();
       if (result.Changed) {
