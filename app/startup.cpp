@@ -57,6 +57,12 @@ bool SettleUninstaller(TSetup& setup, const String& arguments, const TStartupSea
     return true;
   }
   if (seams.IsRunningFromTempFolder()) throw EInstallerMysteryError(u"Cannot start the Uninstaller");
+  // A rollback record that no run of ours wrote stops the uninstallation here already, where the caller's
+  // standard error still is (the copy's is not).
+  if (seams.UninstallerFolder) {
+    setup.SetDestPath(seams.UninstallerFolder());
+    setup.CheckInterruptedRun();
+  }
   exitCode = seams.RelaunchUninstallerFromTemp(arguments);
   return false;
 }

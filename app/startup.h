@@ -48,6 +48,9 @@ struct TStartupSeams {
   // Copies the uninstaller into a private temporary folder, starts the copy, waits for it and answers the
   // result it handed over (kExitFailed when none).
   std::function<int(const String& arguments)> RelaunchUninstallerFromTemp;
+  // The folder of the running uninstaller (the program folder before the relaunch); none in tests that
+  // do not ask.
+  std::function<String()> UninstallerFolder;
   // The copy's last act: hands its exit code to the uninstaller that started it.
   std::function<void(int exitCode)> HandOverUninstallerResult;
   // A modal box with the text, the caption and a Windows message-box style; it closes by itself after

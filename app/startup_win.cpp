@@ -11,6 +11,7 @@
 #include "core/win/setup_resources_win.h"
 #include "dux/command_line.h"
 #include "dux/file_system.h"
+#include "dux/path.h"
 #include "dux/stack_trace.h"
 #include "dux/win/controls.h"
 #include "dux/win/message_dialog.h"
@@ -105,6 +106,7 @@ TStartupSeams SystemStartupSeams() {
   seams.RelaunchUninstallerFromTemp = [](const String& arguments) {
     return setup::RelaunchUninstallerFromTemp(arguments);
   };
+  seams.UninstallerFolder = [] { return dux::FolderPart(setup::ModuleFileName()); };
   seams.HandOverUninstallerResult = [](int exitCode) { setup::HandOverUninstallerResult(exitCode); };
   seams.RunWizard = [](TSetup& setup) { return ui::RunWizard(setup); };
   seams.ShowMessage = &ShowMessageBox;

@@ -191,6 +191,11 @@ dux::String TSetup::RecoverInterruptedRun() {
                         u"R4");
 }
 
+void TSetup::CheckInterruptedRun() {
+  if (!keepsRollback_ || !TSetupRollback::Exists(destPath_)) return;
+  TSetupRollback::CheckRecord(destPath_, productInfo_->RollbackPlaces(), MachineRollbackPlatform());
+}
+
 bool TSetup::ValidateOptions() {
   if (!productInfo_->CanUpdateInstalled()) options_ &= TSetupOptions(~SetupOptionBit(soUpdate));
   const bool inProgramFiles = IsDestPathInProgramFiles();

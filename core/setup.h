@@ -99,6 +99,9 @@ class TSetup final : public ISetupSession {
   // Undoes the record that a run killed in the destination left behind and reads the folder again. Empty
   // when there was none, else the text that says so (and what could not be undone).
   dux::String RecoverInterruptedRun();
+  // Only the check of RecoverInterruptedRun: raises ERollbackRecordRefused when a record lies in the
+  // destination that no run of ours can have written; changes nothing.
+  void CheckInterruptedRun();
 
   bool HasErrors() const;
 

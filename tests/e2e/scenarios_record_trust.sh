@@ -49,6 +49,7 @@ expect_refused() {
   [ "$code" = 1 ] || fail "$(basename "$1") ended with $code, expected 1: $(cat "$prefix/.stderr")"
   grep -qF 'C:\VORN\!Backup\~Rollback\" was not written by this installer' "$prefix/.stderr" ||
     fail "the standard error does not say why: $(cat "$prefix/.stderr")"
+
   after=$(outside_state)
   [ "$after" = "$BEFORE" ] || fail "something changed:"$'\n'"$(diff <(echo "$BEFORE") <(echo "$after"))"
   [ ! -e "$kMarker" ] || fail "the planted command ran"
@@ -67,3 +68,6 @@ scenario_RecordTrustPlantedRecordRefusedByTheUninstaller() {
   [ -f "$kFolder/VORN.exe" ] || fail "the uninstaller removed the installation"
   echo "ok: Uninstall.exe refused a planted record (exit code 1, the reason on the standard error), touching nothing"
 }
+
+declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
+"scenario_$scenario"
