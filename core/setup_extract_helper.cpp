@@ -3,10 +3,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/setup_changes.h"
 #include "core/setup_errors.h"
 #include "core/setup_process.h"
 #include "core/setup_resources_interface.h"
-#include "core/setup_rollback.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
@@ -69,7 +69,7 @@ String TSetupExtractHelper::ExtractFile(const TSetupScriptFile& entry) {
     ForceDir(dux::FolderPart(target));
     const std::unique_ptr<dux::TDUXStream> source = resources.GetStream(entry.GetValue());
     std::unique_ptr<dux::TDUXBufferedStream> stream;
-    if (TSetupRollback* rollback = session_.Rollback()) rollback->BeforeWrite(target);
+    session_.Changes().BeforeWrite(target);
     if (CreateTargetStream(target, *source, stream)) {
       source->SetPosition(0);
       CopyToTarget(*source, *stream);
@@ -82,8 +82,7 @@ String TSetupExtractHelper::ExtractFile(const TSetupScriptFile& entry) {
 
 void TSetupExtractHelper::ForceDir(const String& folder) {
   if (folder.empty()) return;
-  if (TSetupRollback* rollback = session_.Rollback()) rollback->BeforeCreateFolder(folder);
-  if (dux::ForceDirectories(folder)) return;
+  if (session_.Changes().CreateFolder(folder)) return;
   throw EInstallerInstallError(FormatText(u"E3", {folder}));
 }
 

@@ -352,7 +352,7 @@ TEST(TSetupUpdateTaskUpdateConfigs, EachVersionStepAddsItsObsoleteFiles) {
     info.NewPath = profile;
     dux::TDUXStringList list;
     list.Add(profile + u"kept.ini");  // inside the new profile folder: never deleted
-    TSetupUpdateTaskUpdateConfigs::Migrate(info, dest, c.version, list);
+    TSetupUpdateTaskUpdateConfigs::Migrate(info, dest, c.version, list, tree.Changes());
     std::vector<dux::String> expected;
     for (const char16_t* relative : c.added) expected.push_back(tree.Folder() + relative);
     std::vector<dux::String> actual;
