@@ -182,8 +182,7 @@ void TSetupActionPrepare::AddOldInstallation(const TSetupFileList& backup, dux::
   // Of the program folder, only what is provably ours: what the earlier installation listed and what the
   // product made there. A file the user put into the folder stays (the archive holds a copy).
   if (!OwnsFolder()) return;
-  for (const String& file : ReadOurInstallation(dest).Files) deletion.Add(file);
-  for (const String& file : ProductGeneratedFiles(dest, true)) deletion.Add(file);
+  for (const String& file : OldFilesOfOurs(dest)) deletion.Add(file);
 }
 
 void TSetupActionPrepare::CheckRoom(const TSetupFileList& backup) const {

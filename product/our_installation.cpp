@@ -12,6 +12,7 @@
 #include "dux/string_list.h"
 #include "package/package.h"
 #include "product/action_uninstall_files.h"
+#include "product/product_files.h"
 #include "product/shared_folder_record.h"
 
 namespace setup::vorn {
@@ -52,6 +53,13 @@ TOurInstallation ReadOurInstallation(const String& folder) {
   } catch (const dux::Exception&) {
     return {};  // unreadable: nothing safe to go by
   }
+}
+
+std::vector<String> OldFilesOfOurs(const String& folder) {
+  TOurInstallation ours = ReadOurInstallation(folder);
+  if (!ours.Found) return {};
+  for (String& file : ProductGeneratedFiles(folder, true)) ours.Files.push_back(std::move(file));
+  return ours.Files;
 }
 
 }  // namespace setup::vorn

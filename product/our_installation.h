@@ -29,6 +29,9 @@ struct TOurInstallation {
 // What `folder` (with its trailing delimiter) holds; not Found when there is no Uninstall.dat, it cannot be
 // read as our package, or it was written for another folder.
 TOurInstallation ReadOurInstallation(const String& folder);
+// What an update may delete of the installation of ours in `folder`: the files it listed and what the
+// product made there (product/product_files.h, settings included); nothing when the folder is not ours.
+std::vector<String> OldFilesOfOurs(const String& folder);
 // The same judgement of an Uninstall.ini already read.
 TOurInstallation OurInstallationOf(dux::TDUXIniFile& uninstallIni, const String& folder);
 
