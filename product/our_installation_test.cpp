@@ -25,15 +25,13 @@ TEST(OurInstallation, AnUpdateDeletesOnlyWhatIsOurs) {
     const char* record;  // WriteInstallRecord's kind; null: none
     std::vector<const char*> deleted;
   };
-  const std::vector<const char*> ours = {"VORN.exe", "Skins/a.skin", "Uninstall.dat", "Uninstall.exe",
+  const std::vector<const char*> ours = {"VORN.exe",     "Skins/a.skin",         "Uninstall.dat",       "Uninstall.exe",
                                          "AlbumArts.db", "Sub/AlbumArtCache.db", "UpdateInstaller.exe", "VORN.ini",
                                          "Profile/p.ini"};
   const Case cases[] = {
-      {"ours", ours},
-      {"old", ours},  // an installer from before the folder was recorded
-      {"other", {}},  // a record written for another folder
-      {"junk", {}},
-      {nullptr, {}},  // a portable copy unzipped by hand
+      {"ours", ours}, {"old", ours},  // an installer from before the folder was recorded
+      {"other", {}},                  // a record written for another folder
+      {"junk", {}},   {nullptr, {}},  // a portable copy unzipped by hand
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record ? c.record : "none");

@@ -59,7 +59,10 @@ String TSetupUpdateTaskRemoveFromRegistry::ElevatorCommandLine(StringView destPa
 
 void TSetupUpdateTaskRemoveFromRegistry::Execute(dux::TDUXStringList*) {
   RunRegistrationProgram(ElevatorCommandLine(Session().DestPath()));
-  RemoveUninstallEntry(ProductInfo().GetProductName());
+  const String name = ProductInfo().GetProductName();
+  for (const bool wow32 : {false, true})
+    Changes().BeforeKeyChange(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(name));
+  RemoveUninstallEntry(name);
 }
 
 }  // namespace setup::vorn

@@ -147,9 +147,9 @@ TEST_F(PrepareTest, ACopyThatCannotBeUpdatedIsArchivedWholeThenOnlyOursIsDeleted
 
   const dux::String archive = Archive();
   ASSERT_FALSE(archive.empty());
-  EXPECT_EQ(ZipNames(archive), Sorted({"Profiles/A/VORN.ini", "Program/History.txt", "Program/My letter.pdf",
-                                       "Program/Photos/x.jpg", "Program/Plugins/Keep/k.dll", "Program/Uninstall.dat",
-                                       "Program/VORN.exe"}));
+  EXPECT_EQ(ZipNames(archive),
+            Sorted({"Profiles/A/VORN.ini", "Program/History.txt", "Program/My letter.pdf", "Program/Photos/x.jpg",
+                    "Program/Plugins/Keep/k.dll", "Program/Uninstall.dat", "Program/VORN.exe"}));
   for (const char16_t* file :
        {u"VORN.exe", u"History.txt", u"Plugins\\Keep\\k.dll", u"UpdateInstaller.exe", u"Uninstall.dat"})
     EXPECT_FALSE(Has(dest_ + file)) << dux::ToUtf8(file);
@@ -203,13 +203,13 @@ TEST_F(PrepareTest, AnUpdateFromGeneration3MigratesTheProfilesAndKeepsWhatTheNew
   Start(3600, true, true);
   Run();
 
-  EXPECT_EQ(ZipNames(Archive()),
-            Sorted({"Profiles/A/AlbumArtsForURLs.db", "Profiles/A/Playlists/mine.vpl",
-                    "Profiles/A/VORN3-SkinLayout.ini", "Profiles/A/VORN3.ini", "Profiles/A/vorn3_menu.ini",
-                    "Program/Icons/mine.ico", "Program/Plugins/AudioCD/cd.dll", "Program/Plugins/Keep/k.dll",
-                    "Program/Skins/Classic.vskin", "Program/System/Data/genres.txt", "Program/System/Encoders/lame.dll",
-                    "Program/Uninstall.dat", "Program/VORN.exe", "Program/VORN3.ini", "Program/libwebp.dll",
-                    "Program/old.dll"}));
+  EXPECT_EQ(
+      ZipNames(Archive()),
+      Sorted({"Profiles/A/AlbumArtsForURLs.db", "Profiles/A/Playlists/mine.vpl", "Profiles/A/VORN3-SkinLayout.ini",
+              "Profiles/A/VORN3.ini", "Profiles/A/vorn3_menu.ini", "Program/Icons/mine.ico",
+              "Program/Plugins/AudioCD/cd.dll", "Program/Plugins/Keep/k.dll", "Program/Skins/Classic.vskin",
+              "Program/System/Data/genres.txt", "Program/System/Encoders/lame.dll", "Program/Uninstall.dat",
+              "Program/VORN.exe", "Program/VORN3.ini", "Program/libwebp.dll", "Program/old.dll"}));
 
   const dux::String now = appA_ + u"VORN\\";
   EXPECT_EQ(FilesIn(now), (std::vector<dux::String>{u"AlbumArts.Custom.db", u"VORN-ContextMenu.ini", u"VORN.ini"}));
