@@ -102,6 +102,7 @@ class FakeSession : public ISetupSession {
   std::vector<std::pair<int32_t, int32_t>> notified;
   std::vector<String> statusTexts;
   TSetupSystem system = WithMachineDefaults({});  // a test replaces members it answers itself
+  std::vector<String> morePlaces;                 // folders a run may change besides the destination
 
   FakeSession() { fakeResources.session = this; }
   FakeSession(const FakeSession&) = delete;
@@ -125,11 +126,13 @@ class FakeSession : public ISetupSession {
   void Synchronize(const std::function<void()>& call) override { call(); }
   void AddError(StringView text) override { errors.emplace_back(text); }
   const TSetupSystem& System() const override { return system; }
-  // The product information's places when it is set, else the destination alone.
+  // The product information's places when it is set, else the destination; and `morePlaces`.
   TSetupChanges& Changes() override {
     if (!changes_)
       changes_ = std::make_unique<TSetupChanges>([this] {
-        return productInfo ? productInfo->ChangePlaces() : TChangePlaces{{destPath}, {}, {}};
+        TChangePlaces places = productInfo ? productInfo->ChangePlaces() : TChangePlaces{{destPath}, {}, {}};
+        places.Folders.insert(places.Folders.end(), morePlaces.begin(), morePlaces.end());
+        return places;
       });
     return *changes_;
   }
