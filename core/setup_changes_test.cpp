@@ -10,6 +10,8 @@
 #include "core/setup_rollback.h"
 #include "dux/file_system.h"
 
+// Native: the links are the file system's symbolic links (the Windows build's runtime cannot make them).
+#ifndef _WIN32
 namespace setup {
 namespace {
 
@@ -116,3 +118,4 @@ TEST(TSetupChanges, RefusedChangesLeaveEverythingAsItWas) {
 
 }  // namespace
 }  // namespace setup
+#endif

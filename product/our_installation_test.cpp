@@ -42,8 +42,10 @@ TEST(OurInstallation, AnUpdateDeletesOnlyWhatIsOurs) {
                              "P/Skins/mine.skin", "P/notes.pdf", "P/Photos/x.jpg", "P/!Backup/AlbumArts.db",
                              "Elsewhere/AlbumArts.db", "Elsewhere/VORN.exe"})
       tree.File(file);
+#ifndef _WIN32  // the Windows build's runtime cannot make links
     std::filesystem::create_directory_symlink(tree / "Elsewhere", tree / "P/Linked");
     std::filesystem::create_symlink(tree / "Elsewhere/AlbumArts.db", tree / "P/Photos/AlbumArts.db");
+#endif
     const dux::String dest = tree.Folder("P");
     if (c.record) testing::WriteInstallRecord(dest, c.record, {dest + u"VORN.exe", dest + u"Skins\\a.skin"});
     if (!c.record) tree.File("P/Uninstall.dat");  // a file of that name beside a portable copy

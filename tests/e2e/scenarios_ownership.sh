@@ -83,3 +83,6 @@ scenario_PortableCopyInDownloadsKeepsTheUsersFilesWithoutBackup() {
   install_over_portable_copy /NOBACKUP
   echo "ok: /NOBACKUP over a portable copy in Downloads and uninstalled: every file of the user's in place, unchanged"
 }
+
+declare -F "scenario_$scenario" >/dev/null || fail "unknown scenario"
+"scenario_$scenario"
