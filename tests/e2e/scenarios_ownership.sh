@@ -45,7 +45,7 @@ make_downloads() {
 # expect_user_files WHEN: the user's files (VORN's and the installation's own left out) are as they were.
 expect_user_files() {
   local now
-  now=$(snapshot "$DL" | grep -vE '^(VORN\.exe|VORN\.ini|Uninstall\.(exe|dat)|History\.txt|Elevator\.exe|Readme\.txt|Icons/|Skins/|System/|!Backup/)')
+  now=$(snapshot "$DL" | grep -vE '^(VORN\.exe|VORN\.ini|Uninstall\.(exe|dat)|History\.txt|Elevator\.exe|Readme\.txt|Icons/|Skins/|System/|!Backup/)' || true)
   [ "$now" = "$USER_FILES" ] || fail "after the $1 the user's files are:"$'\n'"$now"$'\n'"not:"$'\n'"$USER_FILES"
   [ "$(snapshot "$prefix/drive_c/Elsewhere")" = "$ELSEWHERE" ] || fail "after the $1 the linked folder changed"
   [ -L "$DL/Linked" ] || fail "after the $1 the link in Downloads is gone"
@@ -56,9 +56,10 @@ expect_user_files() {
 install_over_portable_copy() {
   make_downloads
   install_silently /AUTO /SILENT "$@"
-  check_files "$DL"
-  check_uninstall_entry "$(win_path "$DL")"
   expect_user_files installation
+  check_files "$DL"
+  # A fresh installation (the portable copy was not taken for one of ours), registered for uninstalling.
+  check_uninstall_entry "$(win_path "$DL")"
   if [ $# -eq 0 ]; then
     # Only what the package replaced went into the archive, and nothing of the user's.
     local zip names
