@@ -67,7 +67,7 @@ class TSetupChanges {
   void BeforeChange(const String& file);
   // Creates the folder and its missing parents, each noted first; false when the system cannot.
   bool CreateFolder(const String& folder);
-  // Renames a file without replacing one (dux rules of RenameFile); false with the system's last error.
+  // Renames a file without replacing one (RenameFile); false with the system's last error.
   bool Rename(const String& from, const String& to);
   // Before the run changes or deletes the registry key.
   void BeforeKeyChange(const String& key);
