@@ -50,6 +50,7 @@ TSetup::TSetup(dux::StringView arguments, TSetupParts parts)
     productInfo_ = parts.CreateProductInfo(*this);
     resources_ = parts.CreateResources(*this);
     extractHelper_ = std::make_unique<TSetupExtractHelper>(*this);
+    changes_ = std::make_unique<TSetupChanges>([this] { return productInfo_->ChangePlaces(); });
     window_ = CreateWindowFor(*this);
     ParseArguments(arguments);
   } catch (...) {
@@ -155,6 +156,8 @@ void TSetup::SetOptions(TSetupOptions options) {
   ValidateOptions();
 }
 
+void TSetup::SetRollback(TSetupRollback* rollback) { changes_->SetRecord(rollback); }
+
 void TSetup::SetDestPath(dux::StringView path) {
   // Judged as given, before the system's full form hides a relative path, and as expanded, when a short
   // name stands for a refused folder.
@@ -166,6 +169,7 @@ void TSetup::SetDestPath(dux::StringView path) {
   dux::String normal = ExpandPathForm(path);
   if (!normal.empty() && normal.back() != u'\\') normal += u'\\';
   destPath_ = std::move(normal);
+  changes_->Refresh();
   if (destProblem_.empty()) destProblem_ = DestinationProblem(destPath_, folders);
   ReadInstalled();
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/setup_changes.h"
 #include "core/setup_notify.h"
 #include "core/setup_session.h"
 #include "core/setup_system.h"
@@ -91,8 +92,8 @@ class TSetup final : public ISetupSession {
   void AddError(dux::StringView text) override;
   const TSetupSystem& System() const override { return system_; }
   bool KeepsRollback() const override { return keepsRollback_; }
-  TSetupRollback* Rollback() override { return rollback_.load(); }
-  void SetRollback(TSetupRollback* rollback) override { rollback_ = rollback; }
+  TSetupChanges& Changes() override { return *changes_; }
+  void SetRollback(TSetupRollback* rollback) override;
   void NoteRolledBack() override { rolledBack_ = true; }
   // The run undid changes it had made: a cancelled wizard shows what came back instead of closing.
   bool RolledBack() const { return rolledBack_; }
@@ -157,7 +158,7 @@ class TSetup final : public ISetupSession {
   uint8_t mode_ = kSetupModeInstall;
   TSetupOptions options_ = 0;
   std::atomic<uint8_t> state_{kSetupStateIdle};
-  std::atomic<TSetupRollback*> rollback_{nullptr};
+  std::unique_ptr<TSetupChanges> changes_;
   std::atomic<bool> rolledBack_{false};
   bool keepsRollback_ = false;
 };

@@ -46,8 +46,8 @@ class TSetupPersistent {
   dux::String ExtractFile(const TSetupScriptFile& entry) const;
   // Creates the folder and its missing parents; EInstallerInstallError with "Common"/"E3" on failure.
   void ForceDir(const dux::String& folder) const;
-  // The record that undoes the installation; null when none is kept.
-  TSetupRollback* Rollback() const { return session_.Rollback(); }
+  // The one door for every change to the disk or the registry.
+  TSetupChanges& Changes() const { return session_.Changes(); }
 
  private:
   ISetupSession& session_;

@@ -6,11 +6,11 @@
 #include <unordered_map>
 
 #include "core/setup_app_repo.h"
+#include "core/setup_changes.h"
 #include "core/setup_errors.h"
 #include "core/setup_install_target.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
-#include "core/setup_rollback.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
 #include "dux/ini_file.h"
@@ -39,6 +39,7 @@ String UninstallEntryPath(StringView full_path, StringView dest_path) {
 void BuildUninstallIni(dux::TDUXIniFile& settings, StringView dest_path, const std::vector<String>& installed,
                        dux::TDUXIniFile& ini) {
   ini.Assign(&settings);
+  ini.WriteString(kInstallRecordSection, kInstallPathKey, String(dest_path));
   ini.EraseSection(u"Uninstall");
   for (const String& path : installed) {
     const int32_t count = ini.ReadInteger(u"Uninstall", u"Count", 0);
@@ -142,22 +143,19 @@ void TSetupActionExtract::Execute() {
 
   const String dest = Session().DestPath();
   ForceDir(dest);  // without a file of the language's family nothing has created it yet
-  TSetupRollback* rollback = Rollback();
-  if (rollback) rollback->BeforeWrite(dest + u"Uninstall.exe");
+  TSetupChanges& changes = Changes();
+  changes.BeforeWrite(dest + u"Uninstall.exe");
   WriteUninstallerProgram(dest + u"Uninstall.exe");
   installed.push_back(dest + u"Uninstall.dat");
   installed.push_back(dest + u"Uninstall.exe");
   dux::TDUXIniFile ini;
   BuildUninstallIni(Settings(), dest, installed, ini);
-  if (rollback) rollback->BeforeWrite(dest + u"Uninstall.dat");
+  changes.BeforeWrite(dest + u"Uninstall.dat");
   WriteUninstallData(ini, dest + u"Uninstall.dat");
   if (!Session().HasOption(soPortable)) {
     // The entry is written whole again, in both views: what stood there before comes back on a failure.
-    if (rollback) {
-      for (const bool wow32 : {false, true})
-        rollback->BeforeKeyChange(TSetupAppRepo::KeyPath(wow32) +
-                                  TSetupAppRepo::EntryName(ProductInfo().GetProductName()));
-    }
+    for (const bool wow32 : {false, true})
+      changes.BeforeKeyChange(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(ProductInfo().GetProductName()));
     RegisterUninstallEntry(ProductInfo(), dest + u"Uninstall.exe", installed);
   }
 }

@@ -54,8 +54,13 @@ void CheckInstallTargets(const std::vector<const TSetupScriptFile*>& entries, IS
 // How Uninstall.ini records an installed file: relative to `dest_path` when inside it, else in full.
 dux::String UninstallEntryPath(dux::StringView full_path, dux::StringView dest_path);
 
+// Where Uninstall.ini records the folder it was written for ("Install"/"Path", with its trailing
+// delimiter): a copy of Uninstall.dat carried into another folder proves nothing there.
+inline constexpr char16_t kInstallRecordSection[] = u"Install";
+inline constexpr char16_t kInstallPathKey[] = u"Path";
+
 // Fills `ini` with a copy of `settings` whose "Uninstall" section lists `installed` (full paths, in
-// order) as described above.
+// order) as described above, and whose "Install"/"Path" is `dest_path`.
 void BuildUninstallIni(dux::TDUXIniFile& settings, dux::StringView dest_path, const std::vector<dux::String>& installed,
                        dux::TDUXIniFile& ini);
 

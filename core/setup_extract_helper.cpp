@@ -3,10 +3,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/setup_changes.h"
 #include "core/setup_errors.h"
 #include "core/setup_process.h"
 #include "core/setup_resources_interface.h"
-#include "core/setup_rollback.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
@@ -69,7 +69,7 @@ String TSetupExtractHelper::ExtractFile(const TSetupScriptFile& entry) {
     ForceDir(dux::FolderPart(target));
     const std::unique_ptr<dux::TDUXStream> source = resources.GetStream(entry.GetValue());
     std::unique_ptr<dux::TDUXBufferedStream> stream;
-    if (TSetupRollback* rollback = session_.Rollback()) rollback->BeforeWrite(target);
+    session_.Changes().BeforeWrite(target);
     if (CreateTargetStream(target, *source, stream)) {
       source->SetPosition(0);
       CopyToTarget(*source, *stream);
@@ -82,8 +82,7 @@ String TSetupExtractHelper::ExtractFile(const TSetupScriptFile& entry) {
 
 void TSetupExtractHelper::ForceDir(const String& folder) {
   if (folder.empty()) return;
-  if (TSetupRollback* rollback = session_.Rollback()) rollback->BeforeCreateFolder(folder);
-  if (dux::ForceDirectories(folder)) return;
+  if (session_.Changes().CreateFolder(folder)) return;
   throw EInstallerInstallError(FormatText(u"E3", {folder}));
 }
 
@@ -94,14 +93,10 @@ bool TSetupExtractHelper::CreateTargetStream(const String& target, dux::TDUXStre
   if (SameContent(target, source)) return false;
   // The held file could not be moved aside: a copy of it goes into the record first, and the rename is
   // noted, so that undoing the run puts the old bytes back under the old name.
-  TSetupRollback* rollback = session_.Rollback();
-  const String bak = target + u".bak";
-  if (rollback) {
-    rollback->BeforeChange(target);
-    rollback->BeforeRename(target, bak);
-  }
+  TSetupChanges& changes = session_.Changes();
+  changes.BeforeChange(target);
   // May fail (the name exists, or the holder forbids it); then the user decides.
-  if (RenameFileNoReplace(target, bak) && rollback) rollback->BeforeCreate(target);
+  if (changes.Rename(target, target + u".bak")) changes.BeforeCreate(target);
   const Clock::time_point deadline = Clock::now() + session_.System().SilentInUseWait;
   for (;;) {
     target_stream = TryCreateTarget(target);

@@ -60,8 +60,6 @@ class TSetupExtractHelper {
 
 // --- Platform pieces (Windows API in the Windows build, the C library natively) -------------------
 
-// Renames a file; fails (false) when the new name exists.
-bool RenameFileNoReplace(const dux::String& from, const dux::String& to);
 // The system's question about a locked target (main thread).
 TSetupFileInUseAnswer SystemFileInUseQuestion(const dux::String& text);
 

@@ -9,10 +9,6 @@ namespace setup {
 using dux::String;
 using dux::win::W;
 
-bool RenameFileNoReplace(const String& from, const String& to) {
-  return MoveFileW(W(dux::SystemPath(from)), W(dux::SystemPath(to))) != 0;
-}
-
 TSetupFileInUseAnswer SystemFileInUseQuestion(const String& text) {
   // Owned by the active window of the main thread (the wizard), so that it stays in front of it.
   const int answer = MessageBoxW(GetActiveWindow(), W(text), nullptr,

@@ -90,6 +90,8 @@ TEST_F(ExtractTest, FailuresNameTheTargetAndTheReason) {
 TEST_F(ExtractTest, AFullDiskIsReportedWithTheSystemsReason) {
   for (const size_t size : {size_t(10), size_t(1536 * 1024)}) {  // one piece, then a full and a short piece
     Start([size](FileResources& r) { r.files[u"full"] = std::string(size, 'x'); });
+    session->product->moreFolders.push_back(u"/dev/");  // the full device stands in for a full destination
+    session->setup->Changes().Refresh();
     EXPECT_EQ(ErrorOf(Entry(u"/dev/full")), u"/dev/full\r\nStream write error\r\nNo space left on device");
   }
 }

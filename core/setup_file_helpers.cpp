@@ -51,10 +51,12 @@ void FindBackupFilesWith(const FolderItemLister& lister, const String& folder, c
   if (filter.Skips(base)) return;
   std::vector<String> folders;
   for (const dux::TFolderItem& item : lister(base)) {
-    if (item.System || item.Special) continue;
+    // A link is neither walked nor read: what it points to is not the folder's (reading a linked file
+    // into the archive and then moving the link aside would reach the file it names).
+    if (item.System || item.Special || item.Link) continue;
     if (!item.Folder) {
       list.push_back(base + item.Name);
-    } else if (!item.Link) {
+    } else {
       folders.push_back(item.Name);
     }
   }

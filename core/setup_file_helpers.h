@@ -51,7 +51,8 @@ struct FolderEntries {
 using FolderLister = std::function<FolderEntries(const String& folder)>;
 
 // Appends the full path of every file below `folder`, depth first: a folder's own files, then each of
-// its subfolders, both sorted by name ignoring case. Folders that the filter skips are left out with
+// its subfolders, both sorted by name ignoring case. Links (symbolic links, junctions) are neither listed
+// nor walked. Folders that the filter skips are left out with
 // everything below them; `folder` itself is tested too. Unreadable folders count as empty.
 void FindFiles(const String& folder, const String& exclude_prefix, std::vector<String>& list);
 // The same walk over any lister (the file system's in FindFiles; a table in tests).
@@ -63,7 +64,7 @@ FolderEntries ListFolder(const String& folder);
 
 // The backup's walk, which keeps the file system's own order: a folder's files as the system lists them,
 // then its subfolders in logical order (dux/logical_compare.h), each the same way. Entries with the system
-// attribute, links to folders and special files are left out; folders that the filter skips too.
+// attribute, links (to files or folders) and special files are left out; folders that the filter skips too.
 using FolderItemLister = std::function<std::vector<dux::TFolderItem>(const String& folder)>;
 void FindBackupFiles(const String& folder, const String& exclude_prefix, std::vector<String>& list);
 void FindBackupFilesWith(const FolderItemLister& lister, const String& folder, const TFileSearchHelper& filter,

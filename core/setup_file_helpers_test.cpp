@@ -44,7 +44,7 @@ TEST(FindFiles, SkipsExcludedFoldersWithEverythingBelow) {
 }
 
 // The backup keeps the file system's order of files, orders subfolders logically ("Lang9" before
-// "Lang10"), and never lists system entries, links to folders or special files.
+// "Lang10"), and never lists system entries, links (to folders or files) or special files.
 std::vector<dux::TFolderItem> FakeItems(const String& folder) {
   using Item = dux::TFolderItem;
   static const std::map<String, std::vector<Item>> tree = {
@@ -56,6 +56,7 @@ std::vector<dux::TFolderItem> FakeItems(const String& folder) {
         {u"Lang9", true},
         {u"desktop.ini", false, true},
         {u"junction", true, false, true},
+        {u"linked.pdf", false, false, true},  // a link to a file elsewhere
         {u"Hidden", true, true}}},
       {u"C:\\P\\Lang9\\", {{u"z"}, {u"y"}}},
       {u"C:\\P\\Lang10\\", {{u"x"}}},

@@ -34,13 +34,10 @@ bool RenameFile(const String& from, const String& to) {
 FolderEntries ListFolder(const String& folder) {
   FolderEntries entries;
   for (const dux::TFolderItem& item : dux::ReadFolderItems(folder)) {
-    if (!item.Folder) {
-      entries.files.push_back(item.Name);
-    } else if (!item.Link) {
-      // Junctions and folder links are not followed: one pointing to a parent would never end, and
-      // deleting through one would reach files outside the folder searched.
-      entries.folders.push_back(item.Name);
-    }
+    // Reparse points (junctions, symbolic links to folders or files) are not followed: one pointing to a
+    // parent would never end, and deleting or moving through one would reach files outside the folder.
+    if (item.Link) continue;
+    (item.Folder ? entries.folders : entries.files).push_back(item.Name);
   }
   return entries;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/setup_app_repo.h"
 #include "core/setup_errors.h"
 #include "core/setup_process.h"
 #include "core/setup_resources_interface.h"
@@ -40,6 +41,22 @@ String TSetupProductInfo::GetDefaultDestPath() const {
 
 String TSetupProductInfo::GetDefaultPortablePath() const {
   return dux::IncludeTrailingDelimiter(session_.Resources().UserDesktopFolder()) + GetProductName() + u"\\";
+}
+
+TChangePlaces TSetupProductInfo::ChangePlaces() const {
+  ISetupResources& resources = session_.Resources();
+  TChangePlaces places;
+  if (!session_.DestPath().empty()) places.Folders.push_back(session_.DestPath());
+  // Where the script's shortcuts go ($DESKTOP, $STARTMENU) and the user's own desktop.
+  for (const String& folder : {resources.DesktopFolder(), resources.ProgramsFolder(), resources.UserDesktopFolder()}) {
+    if (!folder.empty()) places.Folders.push_back(dux::IncludeTrailingDelimiter(folder));
+  }
+  const String name = GetSetting(u"ProductName");
+  if (!name.empty()) {
+    for (const bool wow32 : {false, true})
+      places.KeyPrefixes.push_back(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(name));
+  }
+  return places;
 }
 
 String TSetupProductInfo::GetHomePage() const { return GetSetting(u"HomePage"); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/setup_action.h"
+#include "core/setup_changes.h"
 #include "core/setup_page_kind.h"
 #include "core/setup_session.h"
 #include "dux/text.h"
@@ -51,6 +52,9 @@ class TSetupProductInfo {
   virtual int32_t GetProductVersionId() const;
   // GetProductVersion, ", ", setting "BuildDate".
   virtual String GetFullVersion() const;
+  // What a run at the session's destination may change (core/setup_changes.h): the destination, the
+  // shortcut folders of the script's macros and the product's uninstall entries. A product adds its own.
+  virtual TChangePlaces ChangePlaces() const;
   // Re-reads the installation at the session's current destination.
   virtual void LoadInstalled() = 0;
   // Calls proc once for each action class that the current mode needs, in execution order.

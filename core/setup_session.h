@@ -19,6 +19,7 @@ class ISetupResources;
 class TSetupExtractHelper;
 class TSetupProductInfo;
 class TSetupRollback;
+class TSetupChanges;
 
 // Ordinals of the option set; ordinal n is the bit 1 << n of Options().
 enum TSetupOption : int {
@@ -57,10 +58,11 @@ class ISetupSession {
   virtual void AddError(dux::StringView text) = 0;
   // The machine's users and questions, or a test's (every member set).
   virtual const TSetupSystem& System() const = 0;
-  // The record that undoes the running installation when it fails (the worker keeps it while it runs);
-  // null when none is kept: an uninstallation, a session of a test that keeps none.
+  // The one door through which the worker changes the disk or the registry (core/setup_changes.h).
+  virtual TSetupChanges& Changes() = 0;
+  // Whether a run keeps a record that undoes it when it fails; the worker hands the record it keeps while
+  // it runs (null afterwards) to the door, which alone uses it.
   virtual bool KeepsRollback() const { return false; }
-  virtual TSetupRollback* Rollback() { return nullptr; }
   virtual void SetRollback(TSetupRollback* rollback) { (void)rollback; }
   // The worker undid changes of this run (the error list says what came back and what did not).
   virtual void NoteRolledBack() {}

@@ -25,6 +25,7 @@
 
 #include "core/setup.h"
 #include "core/setup_action.h"
+#include "core/setup_changes.h"
 #include "core/setup_errors.h"
 #include "core/setup_extract_helper.h"
 #include "core/setup_macros.h"
@@ -101,6 +102,7 @@ class FakeSession : public ISetupSession {
   std::vector<std::pair<int32_t, int32_t>> notified;
   std::vector<String> statusTexts;
   TSetupSystem system = WithMachineDefaults({});  // a test replaces members it answers itself
+  std::vector<String> morePlaces;                 // folders a run may change besides the destination
 
   FakeSession() { fakeResources.session = this; }
   FakeSession(const FakeSession&) = delete;
@@ -124,6 +126,17 @@ class FakeSession : public ISetupSession {
   void Synchronize(const std::function<void()>& call) override { call(); }
   void AddError(StringView text) override { errors.emplace_back(text); }
   const TSetupSystem& System() const override { return system; }
+  // The product information's places when it is set, else the destination; and `morePlaces`.
+  TSetupChanges& Changes() override {
+    if (!changes_)
+      changes_ = std::make_unique<TSetupChanges>([this] {
+        TChangePlaces places = productInfo ? productInfo->ChangePlaces() : TChangePlaces{{destPath}, {}, {}};
+        places.Folders.insert(places.Folders.end(), morePlaces.begin(), morePlaces.end());
+        return places;
+      });
+    return *changes_;
+  }
+  void SetRollback(TSetupRollback* rollback) override { Changes().SetRecord(rollback); }
 
   // The script of the fake resources from the settings' items, e.g. "<Item name='ProductName' value='X'/>".
   void SetScript(const std::string& settingItems) {
@@ -132,6 +145,7 @@ class FakeSession : public ISetupSession {
 
  private:
   std::unique_ptr<TSetupExtractHelper> extractHelper_;
+  std::unique_ptr<TSetupChanges> changes_;
 };
 
 // An installed copy that the product information "finds" at a destination.
@@ -150,6 +164,13 @@ class FakeProductInfo : public TSetupProductInfo {
   bool installedElsewhere = false;  // a copy registered or running somewhere on the machine
   int loadCount = 0;
   int populateCount = 0;
+  std::vector<String> moreFolders;  // places a run may change besides the base class's
+
+  TChangePlaces ChangePlaces() const override {
+    TChangePlaces places = TSetupProductInfo::ChangePlaces();
+    places.Folders.insert(places.Folders.end(), moreFolders.begin(), moreFolders.end());
+    return places;
+  }
 
   bool CanUpdateInstalled() const override { return current_.updatable; }
   bool IsInstalledPortable() const override { return current_.portable; }

@@ -45,8 +45,10 @@ int64_t FileModifiedTime(const String& path);
 struct TFolderItem {
   String Name;
   bool Folder = false;
-  bool System = false;   // the Windows system attribute (never set natively)
-  bool Link = false;     // a symbolic link or junction, whose target is not ours to walk
+  bool System = false;  // the Windows system attribute (never set natively)
+  // A reparse point (FILE_ATTRIBUTE_REPARSE_POINT: junction, symbolic link) on Windows, a symbolic link
+  // natively (S_ISLNK): its target is not the folder's, so no walk enters, reads or moves through it.
+  bool Link = false;
   bool Special = false;  // natively a device, pipe or socket, which is no file to read (never set on Windows)
 };
 

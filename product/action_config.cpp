@@ -2,9 +2,9 @@
 
 #include <random>
 
+#include "core/setup_changes.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
-#include "core/setup_rollback.h"
 #include "core/setup_session.h"
 #include "dux/exception.h"
 #include "dux/format.h"
@@ -45,7 +45,7 @@ void TSetupActionConfig::WriteConfig(const String& fileName, dux::TDUXIniFile& s
 
 void TSetupActionConfig::Execute() {
   Log(GetCommonText(u"A6"));
-  if (TSetupRollback* rollback = Rollback()) rollback->BeforeChange(Session().DestPath() + u"VORN.ini");
+  Changes().BeforeChange(Session().DestPath() + u"VORN.ini");
   WriteConfig(Session().DestPath() + u"VORN.ini", Settings(), Resources().LanguageName(),
               Session().HasOption(soPortable), ProductInfo().GetProductVersionId());
 }

@@ -1,6 +1,6 @@
 #include "product/action_integrate.h"
 
-#include "core/setup_rollback.h"
+#include "core/setup_changes.h"
 #include "core/setup_session.h"
 #include "core/setup_summary_builder.h"
 #include "core/setup_system.h"
@@ -42,9 +42,7 @@ void TSetupActionIntegrate::Execute() {
   const String commandLine = CommandLine();
   if (commandLine.empty()) return;
   // Noted first: a registration cut short is taken away as well.
-  if (TSetupRollback* rollback = Rollback()) {
-    for (const String& key : RegistryKeys()) rollback->BeforeKeyChange(key);
-  }
+  for (const String& key : RegistryKeys()) Changes().BeforeKeyChange(key);
   RunRegistrationProgram(commandLine);
 }
 

@@ -4,12 +4,12 @@
 #include <unordered_set>
 
 #include "core/setup_action_extract.h"
+#include "core/setup_changes.h"
 #include "core/setup_errors.h"
 #include "core/setup_file_helpers.h"
 #include "core/setup_file_list.h"
 #include "core/setup_product_info.h"
 #include "core/setup_resources_interface.h"
-#include "core/setup_rollback.h"
 #include "core/setup_room.h"
 #include "core/setup_script.h"
 #include "core/setup_summary_builder.h"
@@ -23,6 +23,8 @@
 #include "dux/string_list.h"
 #include "dux/zip_writer.h"
 #include "package/package.h"
+#include "product/our_installation.h"
+#include "product/product_files.h"
 #include "product/product_info_vorn.h"
 #include "product/setup_helper.h"
 #include "product/shared_folder_record.h"
@@ -35,11 +37,6 @@ namespace {
 constexpr StringView kBackupFolder = u"!Backup\\";
 // How many archives of earlier installations stay.
 constexpr int32_t kArchivesKept = 3;
-
-// Caches that the program rebuilds and the updater it downloads: not worth a place in the archive, but
-// deleted with the rest.
-constexpr const char16_t* kNotBackedUp[] = {u"AlbumArts.cache", u"AlbumArts.db", u"AlbumArtsCache.db",
-                                            u"AlbumArtCache.db", u"UpdateInstaller.exe"};
 
 // Plug-ins that later versions dropped or merged into the program, each with the first version that
 // no longer has it (0: none has it any more).
@@ -60,23 +57,6 @@ void RemoveDuplicates(dux::TDUXStringList& list) {
     } else {
       list.Delete(i);
     }
-  }
-}
-
-// Whether the installation that wrote `uninstallData` recorded a shared program folder. An installation of
-// ours from before this record kept its folder to itself; data that cannot be read says nothing safe.
-bool EarlierInstallationSharedItsFolder(const String& uninstallData) {
-  if (!dux::FileExists(uninstallData)) return false;
-  try {
-    dux::TDUXFileStream file(uninstallData, dux::FileMode::OpenRead);
-    TSetupPackageReader package(file);
-    std::unique_ptr<dux::TDUXStream> stream;
-    if (!package.Open(u"Uninstall.ini", stream)) return true;
-    dux::TDUXIniFile ini;
-    ini.LoadFromStream(*stream);
-    return ini.ReadBool(kSharedFolderSection, kSharedFolderKey, false);
-  } catch (const dux::Exception&) {
-    return true;
   }
 }
 
@@ -117,8 +97,9 @@ void TSetupActionPrepare::Execute() {
   if (!session.HasOption(soNoBackup)) {
     BuildBackupList(backup);
     Total = int32_t(Tasks.size()) + backup.Count();
-    for (int32_t i = 0; i < backup.Count(); ++i) deletion.Add(backup.Items(i).FileName);
-    for (const char16_t* name : kNotBackedUp) backup.RemoveByName(name);
+    AddOldInstallation(backup, deletion);
+    // Caches and the downloaded updater are not worth a place in the archive; they go all the same.
+    for (const char16_t* name : kGeneratedFileNames) backup.RemoveByName(name);
   }
   CheckRoom(backup);
   if (!session.HasOption(soNoBackup)) WriteArchive(backup);
@@ -153,7 +134,7 @@ bool TSetupActionPrepare::OwnsFolder() const { return HoldsInstallation() && !sh
 
 bool TSetupActionPrepare::FolderIsShared() const {
   const String& dest = Session().DestPath();
-  if (HoldsInstallation()) return EarlierInstallationSharedItsFolder(dest + u"Uninstall.dat");
+  if (HoldsInstallation()) return ReadOurInstallation(dest).SharedFolder;
   // What an uninstallation of ours leaves behind (the backups, the settings) is no one else's.
   for (const dux::TFolderItem& item : dux::ReadFolderItems(dest)) {
     if (item.System) continue;
@@ -189,6 +170,19 @@ void TSetupActionPrepare::BuildBackupList(TSetupFileList& backup) const {
     if (dux::IsSameOrInsideFolder(file, dest) && dux::FileExists(file) && added.insert(dux::UpperCase(file)).second)
       backup.Add(file, programPrefix + file.substr(dest.size()));
   }
+}
+
+void TSetupActionPrepare::AddOldInstallation(const TSetupFileList& backup, dux::TDUXStringList& deletion) const {
+  const String& dest = Session().DestPath();
+  // The old profiles are the product's own folders: what was archived of them goes.
+  for (int32_t i = 0; i < backup.Count(); ++i) {
+    const String& file = backup.Items(i).FileName;
+    if (!dux::IsSameOrInsideFolder(file, dest)) deletion.Add(file);
+  }
+  // Of the program folder, only what is provably ours: what the earlier installation listed and what the
+  // product made there. A file the user put into the folder stays (the archive holds a copy).
+  if (!OwnsFolder()) return;
+  for (const String& file : OldFilesOfOurs(dest)) deletion.Add(file);
 }
 
 void TSetupActionPrepare::CheckRoom(const TSetupFileList& backup) const {
@@ -285,26 +279,16 @@ void TSetupActionPrepare::RunTasks(dux::TDUXStringList& deletion) {
 
 void TSetupActionPrepare::DeleteListed(dux::TDUXStringList& deletion) {
   Log(GetCommonText(u"A3"));
-  TSetupRollback* rollback = Rollback();
-  for (int32_t i = 0; i < deletion.Count(); ++i) {
-    // With a record the old file is moved aside, to come back if the installation fails; a file that
-    // cannot be moved (held) stays where it is, as one that cannot be deleted does.
-    if (rollback) {
-      rollback->MoveAside(deletion.Strings(i));
-      continue;
-    }
-    try {
-      DeleteFileOrScheduleDeletion(deletion.Strings(i));
-    } catch (const dux::Exception&) {
-      // Without a temporary name the file stays where it is; the installation goes on.
-    }
-  }
+  TSetupChanges& changes = Changes();
+  // With a record the old file is moved aside, to come back if the installation fails; a file that cannot
+  // be moved (held), or that the door refuses (behind a link), stays where it is.
+  for (int32_t i = 0; i < deletion.Count(); ++i) changes.Remove(deletion.Strings(i));
   dux::TDUXStringList folders;
   for (int32_t i = 0; i < deletion.Count(); ++i) folders.Add(dux::FolderPart(deletion.Strings(i)));
   RemoveDuplicates(folders);
   dux::SortLocale(folders);
   // Deeper folders sort after their parents: from the end, a folder emptied of its subfolders goes too.
-  for (int32_t i = folders.Count() - 1; i >= 0; --i) TSetupHelper::RemoveFolder(folders.Strings(i), true);
+  for (int32_t i = folders.Count() - 1; i >= 0; --i) changes.RemoveFolder(folders.Strings(i), true);
 }
 
 bool TSetupActionPrepare::ReplacesAnInstallation() const {

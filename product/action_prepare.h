@@ -63,6 +63,9 @@ class TSetupActionPrepare : public TSetupAction {
   bool FolderIsShared() const;
   void CreateTasks();
   void BuildBackupList(TSetupFileList& backup) const;
+  // Onto the deletion list: the archived files of the old profiles, and of the program folder only what an
+  // earlier installation of ours listed and what the product made there (never a file the user put there).
+  void AddOldInstallation(const TSetupFileList& backup, dux::TDUXStringList& deletion) const;
   // Raises EInstallerInstallError ("Common"/"E5") when the destination's volume has no room for the
   // archive of `backup` and the new files beside what stays; before anything on disk changes.
   void CheckRoom(const TSetupFileList& backup) const;

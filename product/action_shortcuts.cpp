@@ -1,7 +1,7 @@
 #include "product/action_shortcuts.h"
 
+#include "core/setup_changes.h"
 #include "core/setup_resources_interface.h"
-#include "core/setup_rollback.h"
 #include "core/setup_script.h"
 #include "core/setup_session.h"
 #include "core/setup_summary_builder.h"
@@ -44,14 +44,14 @@ bool TSetupActionShortcuts::IsWanted(StringView name, StringView target, const d
   return inRoot && (!windows8OrLater || IsProgramTarget(target));
 }
 
-void CreateShortcut(const TShellLinks& links, const String& link, const String& target, TSetupRollback* rollback) {
-  if (rollback) rollback->BeforeCreateFolder(dux::FolderPart(link));
-  if (!dux::ForceDirectories(dux::FolderPart(link))) return;
+void CreateShortcut(const TShellLinks& links, const String& link, const String& target, TSetupChanges& changes) {
+  // Shortcuts fail silently: one the run may not write (outside the shortcut folders, behind a link) is left out.
+  if (!changes.Problem(link).empty() || !changes.CreateFolder(dux::FolderPart(link))) return;
   String current;
   const bool isLink = link.size() >= 4 && dux::SameText(StringView(link).substr(link.size() - 4), u".lnk");
   if (isLink && dux::FileExists(link) && links.ReadTarget(link, current) && dux::SameText(current, target)) return;
   if (!dux::FileExists(target)) return;
-  if (rollback) rollback->BeforeWrite(link);
+  changes.BeforeWrite(link);
   links.Save(link, target);
 }
 
@@ -66,7 +66,7 @@ void TSetupActionShortcuts::Execute() {
     const TSetupScriptFile& entry = entries.Items(size_t(i));
     const String target = entry.GetValue();
     if (IsWanted(entry.Name, target, *AllowedRoots, windows8OrLater))
-      CreateShortcut(links, Resources().ExpandPath(entry.Name), Resources().ExpandPath(target), Rollback());
+      CreateShortcut(links, Resources().ExpandPath(entry.Name), Resources().ExpandPath(target), Changes());
     SetProgress(MulDiv(i + 1, 100, n));
   }
 }

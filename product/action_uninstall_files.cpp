@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "core/setup_changes.h"
 #include "core/setup_file_helpers.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_session.h"
@@ -11,9 +12,9 @@
 #include "dux/file_system.h"
 #include "dux/ini_file.h"
 #include "dux/path.h"
+#include "product/product_files.h"
 #include "product/setup_helper.h"
 #include "product/setup_profile_helper.h"
-#include "product/shared_folder_record.h"
 
 namespace setup::vorn {
 namespace {
@@ -58,8 +59,7 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::FileListOf(dux:
 
 std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::DirsListOf(const String& destPath, bool removeBackups,
                                                                             bool removeContent,
-                                                                            const std::vector<String>& userProfiles,
-                                                                            bool sharedFolder) {
+                                                                            const std::vector<String>& userProfiles) {
   auto list = std::make_unique<dux::TDUXStringList>();
   if (destPath.empty()) return list;
   const String base = dux::IncludeTrailingDelimiter(destPath);
@@ -67,13 +67,7 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::DirsListOf(cons
   AppendSubfolders(*list, base);
   if (removeBackups) list->Add(base + u"!Backup" + delimiter, kRemoveAll);
   if (removeContent) {
-    // A program folder that is a whole drive, or that held others' files before, holds more than the
-    // product: keep to its user data.
-    if (removeBackups && !sharedFolder && !dux::IsRootFolder(base)) {
-      list->Add(base, kRemoveAll);
-    } else {
-      list->Add(base + u"Profile" + delimiter, kRemoveAll);
-    }
+    list->Add(base + u"Profile" + delimiter, kRemoveAll);
     for (const String& profile : userProfiles) list->Add(profile, kRemoveAll);
   }
   return list;
@@ -103,13 +97,7 @@ std::unique_ptr<dux::TDUXStringList> TSetupActionUninstallFiles::CreateDirsList(
       });
     }
   }
-  bool shared = false;
-  if (removeContent && removeBackups) {
-    dux::TDUXIniFile ini;
-    LoadUninstallIni(ini);
-    shared = ini.ReadBool(kSharedFolderSection, kSharedFolderKey, false);
-  }
-  return DirsListOf(session.DestPath(), removeBackups, removeContent, userProfiles, shared);
+  return DirsListOf(session.DestPath(), removeBackups, removeContent, userProfiles);
 }
 
 bool IsUninstallerFile(StringView path, StringView destPath) {
@@ -121,21 +109,20 @@ bool IsUninstallerFile(StringView path, StringView destPath) {
 void TSetupActionUninstallFiles::Execute() {
   const std::unique_ptr<dux::TDUXStringList> folders = CreateDirsList();
   const std::unique_ptr<dux::TDUXStringList> files = CreateFileList();
+  const String dest = Session().DestPath();
+  for (const String& file : ProductGeneratedFiles(dest, Settings().ReadBool(u"Common", u"RemoveContent", false)))
+    files->Add(file);
   Log(GetCommonText(u"A9"));
   const int32_t total = files->Count() + folders->Count();
   int32_t count = 0;
+  TSetupChanges& changes = Changes();
   const auto deleteFile = [&](const String& path) {
     ++count;
-    try {
-      DeleteFileOrScheduleDeletion(path);
-    } catch (const dux::Exception&) {
-      // A file that can be neither deleted nor moved aside stays; the rest still goes.
-    }
+    changes.Remove(path);  // a file that can be neither deleted nor moved aside stays; the rest still goes
     SetProgress(MulDiv(100, count, total));
   };
   // The uninstaller's own files go last: a run that is killed half-way leaves an uninstaller that can be
   // started again to finish the work.
-  const String dest = Session().DestPath();
   std::vector<String> own;
   for (int32_t i = 0; i < files->Count(); ++i) {
     if (IsUninstallerFile(files->Strings(i), dest)) {
@@ -146,7 +133,7 @@ void TSetupActionUninstallFiles::Execute() {
   }
   for (int32_t i = 0; i < folders->Count(); ++i) {
     ++count;
-    TSetupHelper::RemoveFolder(folders->Strings(i), folders->Tags(i) != kRemoveAll);
+    changes.RemoveFolder(folders->Strings(i), folders->Tags(i) != kRemoveAll);
     SetProgress(MulDiv(100, count, total));
   }
   for (const String& path : own) deleteFile(path);
@@ -154,8 +141,9 @@ void TSetupActionUninstallFiles::Execute() {
   // aside, what was chosen to go entirely goes.
   for (int32_t i = 0; i < folders->Count(); ++i) {
     if (folders->Tags(i) == kRemoveAll && dux::DirectoryExists(folders->Strings(i)))
-      TSetupHelper::RemoveFolder(folders->Strings(i), false);
+      changes.RemoveFolder(folders->Strings(i), false);
   }
+  changes.RemoveFolder(dest, true);
 }
 
 }  // namespace setup::vorn

@@ -29,9 +29,11 @@ class TSetupActionUninstallFiles : public TSetupAction {
   // The Tag of a folder line that is deleted with everything in it; 0 removes a folder only when empty.
   static constexpr intptr_t kRemoveAll = 1;
 
-  // Folders and files as below; status "A9"; every file (a file in use goes at the next restart), then
-  // every folder, then the uninstaller's own Uninstall.dat and Uninstall.exe, with progress after each.
-  // Nothing raises for what cannot be deleted.
+  // Folders and files as below; status "A9"; every file (a file in use goes at the next restart) and what
+  // the product made in the folder (caches, the downloaded updater; with "RemoveContent" its settings too),
+  // then every folder, then the uninstaller's own Uninstall.dat and Uninstall.exe, with progress after
+  // each; at last the program folder itself when it is empty. Everything goes through the session's door
+  // (no link is followed). Nothing raises for what cannot be deleted.
   void Execute() override;
 
   // The files of "Uninstall.ini" in the setup packages (EInstallerInstallError when it is missing).
@@ -43,11 +45,12 @@ class TSetupActionUninstallFiles : public TSetupAction {
   // The full paths of the "Uninstall" entries "0" .. Count-1, each once (ignoring case), entries that do
   // not lie inside `destPath` left out.
   static std::unique_ptr<dux::TDUXStringList> FileListOf(dux::TDUXIniFile& ini, const String& destPath);
-  // The folder list of `destPath` (with its trailing delimiter). With `removeContent`: the whole folder
-  // when `removeBackups` too (its "Profile\" instead when it is a drive or share root, or `sharedFolder`:
-  // it held others' files when it was installed into), else "Profile\"; then `userProfiles`.
+  // The folder list of `destPath` (with its trailing delimiter): its subfolders (removed when empty), then
+  // with `removeBackups` "!Backup\", with `removeContent` "Profile\" and `userProfiles`, each with all it
+  // holds. Never the whole program folder: a file a user put there is not ours to delete; the folder goes
+  // at the end only when nothing is left in it.
   static std::unique_ptr<dux::TDUXStringList> DirsListOf(const String& destPath, bool removeBackups, bool removeContent,
-                                                         const std::vector<String>& userProfiles, bool sharedFolder);
+                                                         const std::vector<String>& userProfiles);
 
  private:
   void LoadUninstallIni(dux::TDUXIniFile& ini);

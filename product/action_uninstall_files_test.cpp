@@ -74,7 +74,7 @@ TEST(TSetupActionUninstallFiles, FileListKeepsTheOrderDropsRepeatsAndOutsiders) 
 }
 
 struct DirsCase {
-  bool removeBackups, removeContent, shared;
+  bool removeBackups, removeContent;
   std::vector<std::string> tail;  // after the subfolders; "." is the program folder itself
 };
 
@@ -85,7 +85,7 @@ TEST(TSetupActionUninstallFiles, DirsListPutsDeeperFoldersFirstThenTheChoices) {
   tree.Dir("P/Profile");
   tree.File("P/VORN.exe");
   const dux::String dest = tree.Folder("P");
-  const auto base = Lines(*TSetupActionUninstallFiles::DirsListOf(dest, false, false, {}, false));
+  const auto base = Lines(*TSetupActionUninstallFiles::DirsListOf(dest, false, false, {}));
   ASSERT_EQ(base.size(), 4u);
   // Every folder comes after the folders beneath it.
   for (size_t i = 0; i < base.size(); ++i)
@@ -93,13 +93,13 @@ TEST(TSetupActionUninstallFiles, DirsListPutsDeeperFoldersFirstThenTheChoices) {
 
   const dux::String user = tree.Folder("Users/A/VORN");
   const DirsCase cases[] = {
-      {true, false, false, {"P/!Backup"}},
-      {false, true, false, {"P/Profile", "user"}},
-      {true, true, false, {"P/!Backup", ".", "user"}},
-      {true, true, true, {"P/!Backup", "P/Profile", "user"}},  // a folder that held others' files
+      {true, false, {"P/!Backup"}},
+      {false, true, {"P/Profile", "user"}},
+      // Never the whole folder: what a user put there stays.
+      {true, true, {"P/!Backup", "P/Profile", "user"}},
   };
   for (const DirsCase& c : cases) {
-    const auto list = TSetupActionUninstallFiles::DirsListOf(dest, c.removeBackups, c.removeContent, {user}, c.shared);
+    const auto list = TSetupActionUninstallFiles::DirsListOf(dest, c.removeBackups, c.removeContent, {user});
     const auto lines = Lines(*list);
     ASSERT_EQ(lines.size(), base.size() + c.tail.size());
     EXPECT_EQ(std::vector<dux::String>(lines.begin(), lines.begin() + base.size()), base);
@@ -115,7 +115,7 @@ TEST(TSetupActionUninstallFiles, DirsListPutsDeeperFoldersFirstThenTheChoices) {
 
 // Installed straight into a drive: removing "everything" keeps to the product's user data.
 TEST(TSetupActionUninstallFiles, DirsListNeverDeletesAWholeDrive) {
-  const auto list = TSetupActionUninstallFiles::DirsListOf(u"Q:\\", true, true, {}, false);
+  const auto list = TSetupActionUninstallFiles::DirsListOf(u"Q:\\", true, true, {});
   const auto lines = Lines(*list);
   EXPECT_EQ(lines, (std::vector<dux::String>{u"Q:\\!Backup\\", u"Q:\\Profile\\"}));
 }

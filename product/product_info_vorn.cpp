@@ -1,11 +1,17 @@
 #include "product/product_info_vorn.h"
 
+#include "core/setup_app_repo.h"
 #include "core/setup_product_info_class.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_session.h"
 #include "core/setup_system.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
+#include "product/action_prepare.h"
+#include "product/our_installation.h"
+#include "product/product_files.h"
+#include "product/setup_profile_helper.h"
+#include "product/update_task_uninstall.h"
 #include "product/vorn_plan.h"
 
 namespace setup::vorn {
@@ -47,6 +53,30 @@ void TProductInfoVORN::LoadInstalled() {
   Session().Settings().WriteSectionText(u"Integration", installed_->ReadSectionText(u"Integration"));
 }
 
+TChangePlaces TProductInfoVORN::ChangePlaces() const {
+  TChangePlaces places = TSetupProductInfo::ChangePlaces();
+  ISetupSession& session = Session();
+  // Every user's profile folder of both generations, and the portable one inside the destination.
+  session.System().PopulateUsers([&](const String&, const String& appData) {
+    for (const int32_t version : {kGeneration4Version, kGeneration4Version - 1})
+      places.Folders.push_back(TSetupProfileHelper::GetProfilePath(session, appData, version));
+  });
+  const TShortcutFolders shortcuts = GetShortcutFolders();
+  for (const String* folder : {&shortcuts.Desktop, &shortcuts.CommonDesktop, &shortcuts.StartMenu,
+                               &shortcuts.CommonPrograms, &shortcuts.CommonStartMenu}) {
+    if (!folder->empty()) places.Folders.push_back(*folder);
+  }
+  // The decoder generation 3 put into the system folder.
+  const String system = WindowsSystemFolder();
+  if (!system.empty()) places.Files.push_back(system + u"OptimFROG.dll");
+  // The uninstall entries of both generations.
+  for (const char16_t* name : {u"VORN", u"VORN3"}) {
+    for (const bool wow32 : {false, true})
+      places.KeyPrefixes.push_back(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(name));
+  }
+  return places;
+}
+
 TVornPlanInput TProductInfoVORN::PlanInput() const {
   ISetupSession& session = Session();
   TVornPlanInput input;
@@ -72,11 +102,8 @@ bool TProductInfoVORN::AddonsOffered() const {
 }
 
 String InstalledConfigFile(const String& folder) {
-  bool installed = false;
-  for (const char16_t* name : {u"VORN.exe", u"VORN3.exe", u"Uninstall.dat"})
-    installed |= dux::FileExists(folder + name);
-  if (!installed) return {};
-  for (const char16_t* name : {u"VORN.ini", u"VORN3.ini"}) {
+  if (!ReadOurInstallation(folder).Found) return {};
+  for (const char16_t* name : kSettingsFileNames) {
     if (dux::FileExists(folder + name)) return folder + name;
   }
   return {};

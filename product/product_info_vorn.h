@@ -40,6 +40,9 @@ class TProductInfoVORN : public TSetupProductInfo {
   // Reads the configuration of the copy installed in the program folder (InstalledConfigFile; none: an
   // empty configuration) and copies its "Integration" section into the session's settings.
   void LoadInstalled() override;
+  // The destination, every user's profile folders of both generations, the shortcut folders, the system
+  // folder's OptimFROG.dll and the uninstall entries "VORN" and "VORN3".
+  TChangePlaces ChangePlaces() const override;
   void PopulateActions(const TSetupActionClassProc& proc) override;
   void PopulatePages(const TSetupPageKindProc& proc) override;
   // The program folder, the users' profiles, the shortcuts, the old decoder of the system folder, the
@@ -60,11 +63,11 @@ class TProductInfoVORN : public TSetupProductInfo {
 };
 
 // The configuration file of the copy installed in `folder` (with a trailing backslash): VORN.ini, else
-// VORN3.ini; empty when the folder holds no installed copy. A copy is installed where its configuration
-// file stands beside its program (VORN.exe, generation 3's VORN3.exe) or beside the data of our uninstaller
-// (Uninstall.dat, which only an installation of ours writes): a configuration file alone is what an
-// uninstallation leaves of the settings, and a folder of other programs' files is nobody's copy of VORN.
-// The update decision, the wizard's warnings and the whole-folder backup all go by this one rule.
+// VORN3.ini; empty when the folder holds no installed copy of ours. A copy is ours only where our installer
+// recorded it (product/our_installation.h: an Uninstall.dat written for this folder): a VORN.exe beside a
+// VORN.ini unzipped by hand, a configuration file alone (what an uninstallation leaves) and a folder of
+// other programs' files are nobody's installation. The update decision, the wizard's warnings, the backup
+// and the deletions all go by this one rule.
 String InstalledConfigFile(const String& folder);
 
 // The product's class as the session makes it.

@@ -16,22 +16,28 @@ TEST(ProductInfoVORN, InstalledCopyFromItsConfiguration) {
   struct Case {
     const char* vornIni;   // null: no file
     const char* vorn3Ini;  // null: no file
-    const char* beside;    // the program or the uninstaller's data beside it; null: nothing
+    const char* beside;    // a record of ours (WriteInstallRecord's kinds) or a file beside; null: nothing
     int32_t version;
     bool updatable;
     bool portable;
   };
   const Case cases[] = {
-      {nullptr, nullptr, "VORN.exe", 0, false, false},
-      {"[System]\r\nVersion=3499\r\n", nullptr, "VORN.exe", 3499, false, false},
-      {"[System]\r\nVersion=3500\r\n", nullptr, "VORN.exe", 3500, true, false},
-      {"[System]\r\nVersion=5499\r\nUserMode=1\r\n", nullptr, "VORN.exe", 5499, true, false},
-      {"[System]\r\nVersion=5500\r\nUserMode=0\r\n", nullptr, "VORN.exe", 5500, false, true},
-      {nullptr, "[System]\r\nVersion=3600\r\nUserMode=0\r\n", "VORN3.exe", 3600, true, true},
-      {"[System]\r\nVersion=5000\r\n", "[System]\r\nVersion=3600\r\nUserMode=0\r\n", "VORN.exe", 5000, true, false},
-      {"[System]\r\nVersion=five\r\n", nullptr, "VORN.exe", 0, false, false},
-      // Our uninstaller's data marks a copy of ours whose program is gone.
-      {"[System]\r\nVersion=5300\r\n", nullptr, "Uninstall.dat", 5300, true, false},
+      {nullptr, nullptr, "ours", 0, false, false},
+      {"[System]\r\nVersion=3499\r\n", nullptr, "ours", 3499, false, false},
+      {"[System]\r\nVersion=3500\r\n", nullptr, "ours", 3500, true, false},
+      {"[System]\r\nVersion=5499\r\nUserMode=1\r\n", nullptr, "ours", 5499, true, false},
+      {"[System]\r\nVersion=5500\r\nUserMode=0\r\n", nullptr, "ours", 5500, false, true},
+      {nullptr, "[System]\r\nVersion=3600\r\nUserMode=0\r\n", "ours", 3600, true, true},
+      {"[System]\r\nVersion=5000\r\n", "[System]\r\nVersion=3600\r\nUserMode=0\r\n", "ours", 5000, true, false},
+      {"[System]\r\nVersion=five\r\n", nullptr, "ours", 0, false, false},
+      // An installer from before the folder was recorded: its own Uninstall.dat still proves it.
+      {"[System]\r\nVersion=5300\r\n", nullptr, "old", 5300, true, false},
+      // A portable copy unzipped by hand (its program beside its settings) is somebody's folder.
+      {"[System]\r\nVersion=5300\r\n", nullptr, "VORN.exe", 0, false, false},
+      {nullptr, "[System]\r\nVersion=3600\r\n", "VORN3.exe", 0, false, false},
+      // A record carried over from another folder, or a file that only bears the name, proves nothing.
+      {"[System]\r\nVersion=5300\r\n", nullptr, "other", 0, false, false},
+      {"[System]\r\nVersion=5300\r\n", nullptr, "junk", 0, false, false},
       // What an uninstallation leaves (the settings alone) is no installed copy.
       {"[System]\r\nVersion=5402\r\n", nullptr, nullptr, 0, false, false},
       {nullptr, "[System]\r\nVersion=3600\r\n", "notes.txt", 0, false, false},
@@ -40,7 +46,11 @@ TEST(ProductInfoVORN, InstalledCopyFromItsConfiguration) {
     TempFolder folder;
     if (c.vornIni) folder.Write("VORN.ini", c.vornIni);
     if (c.vorn3Ini) folder.Write("VORN3.ini", c.vorn3Ini);
-    if (c.beside) folder.Write(c.beside, "x");
+    if (c.beside && std::string(c.beside).find('.') != std::string::npos) {
+      folder.Write(c.beside, "x");
+    } else if (c.beside) {
+      testing::WriteInstallRecord(folder.Path(), c.beside);
+    }
     VornSession session;
     session.destPath = folder.Path();
     TProductInfoVORN info(session);
@@ -55,7 +65,7 @@ TEST(ProductInfoVORN, InstalledCopyFromItsConfiguration) {
 
 TEST(ProductInfoVORN, LoadInstalledFollowsTheDestination) {
   TempFolder installed, empty;
-  installed.Write("VORN.exe", "x");
+  testing::WriteInstallRecord(installed.Path(), "ours");
   installed.Write("VORN.ini",
                   "[System]\r\nVersion=5300\r\n[Integration]\r\nAssociateWithFiles=0\r\nShortcutDesktop=1\r\n");
   VornSession session;

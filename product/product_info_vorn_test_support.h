@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/setup.h"
+#include "core/setup_action_extract.h"
 #include "core/setup_script.h"
 #include "core/setup_test_support.h"
 #include "product/product_info_vorn.h"
@@ -46,5 +48,22 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// What an installation left in `folder` (with its trailing delimiter) as the record of ours: "ours" an
+// Uninstall.dat written for this folder, "old" one of an installer from before the folder was recorded,
+// "other" one written for another folder, "junk" a file of that name that is no package of ours.
+inline void WriteInstallRecord(const String& folder, const std::string& kind, std::vector<String> files = {}) {
+  if (kind == "junk") {
+    std::ofstream(std::filesystem::path(folder + u"Uninstall.dat"), std::ios::binary) << "not a package";
+    return;
+  }
+  files.push_back(folder + u"Uninstall.dat");
+  files.push_back(folder + u"Uninstall.exe");
+  dux::TDUXIniFile settings, ini;
+  BuildUninstallIni(settings, folder, files, ini);
+  if (kind == "old") ini.EraseSection(kInstallRecordSection);
+  if (kind == "other") ini.WriteString(kInstallRecordSection, kInstallPathKey, folder + u"elsewhere" + folder.back());
+  WriteUninstallData(ini, folder + u"Uninstall.dat");
+}
 
 }  // namespace setup::vorn::testing

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
+#include "core/setup_changes.h"
 #include "dux/text.h"
 
 namespace setup::vorn::testing {
@@ -48,6 +50,11 @@ class TempTree {
   }
   void Dir(const std::string& relative) const { fs::create_directories(*this / relative); }
   bool Exists(const std::string& relative) const { return fs::exists(*this / relative); }
+  // A door whose one place is the whole tree, without a record.
+  setup::TSetupChanges& Changes() {
+    if (!changes_) changes_ = std::make_unique<setup::TSetupChanges>(setup::TChangePlaces{{Folder()}, {}, {}});
+    return *changes_;
+  }
   std::string Read(const std::string& relative) const {
     std::ifstream in(*this / relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -55,6 +62,7 @@ class TempTree {
 
  private:
   fs::path root_;
+  std::unique_ptr<setup::TSetupChanges> changes_;
 };
 
 }  // namespace setup::vorn::testing

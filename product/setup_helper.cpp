@@ -1,7 +1,7 @@
 #include "product/setup_helper.h"
 
+#include "core/setup_changes.h"
 #include "core/setup_errors.h"
-#include "core/setup_rollback.h"
 #include "dux/case_map.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
@@ -12,9 +12,8 @@ namespace {
 
 // `stop` is the target's own folder: when the target lies inside the source, the copy must not walk
 // into what it has just written.
-bool CopyTree(const String& source, const String& target, const String& stop, TSetupRollback* rollback) {
-  if (rollback) rollback->BeforeCreateFolder(target);
-  if (!dux::ForceDirectories(target)) return false;
+bool CopyTree(const String& source, const String& target, const String& stop, TSetupChanges& changes) {
+  if (!changes.CreateFolder(target)) return false;
   for (const dux::TFolderItem& item : dux::ReadFolderItems(source)) {
     if (item.System || item.Link) continue;
     const String from = source + item.Name;
@@ -22,9 +21,9 @@ bool CopyTree(const String& source, const String& target, const String& stop, TS
     if (item.Folder) {
       const String from_folder = dux::IncludeTrailingDelimiter(from);
       if (dux::SameText(from_folder, stop)) continue;
-      if (!CopyTree(from_folder, dux::IncludeTrailingDelimiter(to), stop, rollback)) return false;
+      if (!CopyTree(from_folder, dux::IncludeTrailingDelimiter(to), stop, changes)) return false;
     } else {
-      if (rollback) rollback->BeforeWrite(to);
+      changes.BeforeWrite(to);
       if (!dux::CopyFileReplacing(from, to)) return false;
     }
   }
@@ -41,14 +40,14 @@ int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
   return int32_t((product < 0) != (denominator < 0) ? -magnitude : magnitude);
 }
 
-void TSetupHelper::CopyFolder(const String& source, const String& target, bool deleteSource, TSetupRollback* rollback) {
+void TSetupHelper::CopyFolder(const String& source, const String& target, bool deleteSource, TSetupChanges& changes) {
   if (dux::SameText(source, target)) return;
   const String from = dux::IncludeTrailingDelimiter(source);
   const String to = dux::IncludeTrailingDelimiter(target);
-  if (!CopyTree(from, to, to, rollback)) {
+  if (!CopyTree(from, to, to, changes)) {
     throw EInstallerInstallError(dux::Format(u"Cannot copy \"%s\" to \"%s\"", {source, target}));
   }
-  if (deleteSource) RemoveFolder(source, false);
+  if (deleteSource) changes.RemoveFolder(source, false);
 }
 
 void TSetupHelper::ExcludePaths(dux::TDUXStringList& list, StringView prefix) {

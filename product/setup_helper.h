@@ -6,7 +6,7 @@
 #include "dux/text.h"
 
 namespace setup {
-class TSetupRollback;
+class TSetupChanges;
 }
 
 namespace setup::vorn {
@@ -22,9 +22,8 @@ class TSetupHelper {
   // exist there. Nothing when both name the same folder (ignoring case). The first failure raises
   // EInstallerInstallError "Cannot copy "<source>" to "<target>""; with `deleteSource` the source folder
   // is removed with everything in it afterwards. Links are not followed, system entries are left out.
-  // With a record, the folders it creates and the files it writes or replaces are noted first.
-  static void CopyFolder(const String& source, const String& target, bool deleteSource,
-                         TSetupRollback* rollback = nullptr);
+  // Every folder it creates and file it writes goes through `changes` (noted first when a record is kept).
+  static void CopyFolder(const String& source, const String& target, bool deleteSource, TSetupChanges& changes);
 
   // Removes from `list` every line that begins with `prefix` (ignoring case), last line first.
   static void ExcludePaths(dux::TDUXStringList& list, StringView prefix);

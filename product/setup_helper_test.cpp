@@ -18,7 +18,7 @@ TEST(TSetupHelper, CopyFolderCopiesTheTreeAndReplacesFiles) {
   tree.File("new/VORN.ini", "stale");
   tree.File("new/keep.txt", "kept");
 
-  TSetupHelper::CopyFolder(tree.Folder("old"), tree.Folder("new"), false);
+  TSetupHelper::CopyFolder(tree.Folder("old"), tree.Folder("new"), false, tree.Changes());
 
   EXPECT_EQ(tree.Read("new/VORN.ini"), "new settings");
   EXPECT_EQ(tree.Read("new/Skins/a/skin.ini"), "skin");
@@ -30,7 +30,7 @@ TEST(TSetupHelper, CopyFolderCopiesTheTreeAndReplacesFiles) {
 TEST(TSetupHelper, CopyFolderWithDeleteSourceMovesTheTree) {
   TempTree tree;
   tree.File("old/a/b.txt", "b");
-  TSetupHelper::CopyFolder(tree.Folder("old"), tree.Folder("new"), true);
+  TSetupHelper::CopyFolder(tree.Folder("old"), tree.Folder("new"), true, tree.Changes());
   EXPECT_EQ(tree.Read("new/a/b.txt"), "b");
   EXPECT_FALSE(tree.Exists("old"));
 }
@@ -41,9 +41,9 @@ TEST(TSetupHelper, CopyFolderOntoItselfDoesNothing) {
   const dux::String folder = tree.Folder("p");
   dux::String other_case = folder;
   for (char16_t& c : other_case) c = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-  TSetupHelper::CopyFolder(folder, folder, true);
+  TSetupHelper::CopyFolder(folder, folder, true, tree.Changes());
 #ifdef _WIN32
-  TSetupHelper::CopyFolder(folder, other_case, true);  // the same folder in other letters
+  TSetupHelper::CopyFolder(folder, other_case, true, tree.Changes());  // the same folder in other letters
 #endif
   EXPECT_EQ(tree.Read("p/f.txt"), "f");
 }
@@ -52,7 +52,7 @@ TEST(TSetupHelper, CopyFolderOntoItselfDoesNothing) {
 TEST(TSetupHelper, CopyFolderIntoItsOwnSubfolderEnds) {
   TempTree tree;
   tree.File("p/f.txt", "f");
-  TSetupHelper::CopyFolder(tree.Folder("p"), tree.Folder("p/inner"), false);
+  TSetupHelper::CopyFolder(tree.Folder("p"), tree.Folder("p/inner"), false, tree.Changes());
   EXPECT_EQ(tree.Read("p/inner/f.txt"), "f");
   EXPECT_FALSE(tree.Exists("p/inner/inner"));
 }
@@ -62,7 +62,7 @@ TEST(TSetupHelper, CopyFolderFailureNamesBothFoldersAndKeepsTheSource) {
   tree.File("old/sub/f.txt", "f");
   tree.File("new/sub", "a file where the folder must go");
   try {
-    TSetupHelper::CopyFolder(tree.Folder("old"), tree.Folder("new"), true);
+    TSetupHelper::CopyFolder(tree.Folder("old"), tree.Folder("new"), true, tree.Changes());
     FAIL() << "no error";
   } catch (const EInstallerInstallError& e) {
     EXPECT_EQ(e.Message(), u"Cannot copy \"" + tree.Folder("old") + u"\" to \"" + tree.Folder("new") + u"\"");

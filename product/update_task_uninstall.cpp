@@ -1,9 +1,9 @@
 #include "product/update_task_uninstall.h"
 
 #include "core/setup_app_repo.h"
+#include "core/setup_changes.h"
 #include "core/setup_file_helpers.h"
 #include "core/setup_product_info.h"
-#include "core/setup_rollback.h"
 #include "core/setup_session.h"
 #include "dux/case_map.h"
 #include "dux/exception.h"
@@ -12,44 +12,16 @@
 #include "product/setup_helper.h"
 
 namespace setup::vorn {
-namespace {
-
-// These tasks undo what they can and never stop the run for what they cannot. With a record the file is
-// moved aside instead, to come back if the installation fails.
-void DeleteQuietly(const String& file, TSetupRollback* rollback) {
-  if (rollback) {
-    rollback->MoveAside(file);
-    return;
-  }
-  try {
-    DeleteFileOrScheduleDeletion(file);
-  } catch (const dux::Exception&) {
-  }
-}
-
-// A Start-menu folder with its shortcuts: each file moved aside first, so that the folder comes back whole.
-void RemoveMenuFolder(const String& folder, TSetupRollback* rollback) {
-  if (rollback && dux::DirectoryExists(folder)) {
-    std::vector<String> files;
-    FindFiles(folder, String(), files);
-    for (const String& file : files) rollback->MoveAside(file);
-  }
-  TSetupHelper::RemoveFolder(folder, false);
-}
-
-}  // namespace
-
-void TSetupUpdateTaskRemoveShellMenu::RemoveFrom(const String& destPath, TSetupRollback* rollback) {
+void TSetupUpdateTaskRemoveShellMenu::RemoveFrom(const String& destPath, TSetupChanges& changes) {
   for (const char16_t* name : {u"System\\vorn_menu32.dll", u"System\\vorn_menu64.dll"}) {
     const String library = destPath + name;
-    if (!dux::FileExists(library)) continue;
-    if (rollback) rollback->BeforeUnregisterServer(library);
+    if (!dux::FileExists(library) || !changes.BeforeUnregisterServer(library)) continue;
     UnregisterComServer(library);
-    DeleteQuietly(library, rollback);
+    changes.Remove(library);
   }
 }
 
-void TSetupUpdateTaskRemoveShellMenu::Execute(dux::TDUXStringList*) { RemoveFrom(Session().DestPath(), Rollback()); }
+void TSetupUpdateTaskRemoveShellMenu::Execute(dux::TDUXStringList*) { RemoveFrom(Session().DestPath(), Changes()); }
 
 void TSetupUpdateTaskRemoveUninstallInfo::Execute(dux::TDUXStringList*) {
   const String& dest = Session().DestPath();
@@ -57,29 +29,28 @@ void TSetupUpdateTaskRemoveUninstallInfo::Execute(dux::TDUXStringList*) {
   for (const char16_t* name : {u"VORN3", u"VORN"}) {
     String folder;
     if (!FindRegisteredProductFolder(name, folder) || !dux::StartsText(folder, dest)) continue;
-    if (TSetupRollback* rollback = Rollback()) {
-      for (const bool wow32 : {false, true})
-        rollback->BeforeKeyChange(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(name));
-    }
+    for (const bool wow32 : {false, true})
+      Changes().BeforeKeyChange(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(name));
     RemoveUninstallEntry(name);
   }
 }
 
 void TSetupUpdateTaskRemoveShortcuts::RemoveShortcuts(StringView name, const TShortcutFolders& folders,
-                                                      TSetupRollback* rollback) {
+                                                      TSetupChanges& changes) {
+  // These tasks undo what they can and never stop the run for what they cannot.
   for (const String* desktop : {&folders.Desktop, &folders.CommonDesktop}) {
-    if (!desktop->empty()) DeleteQuietly(*desktop + String(name) + u".lnk", rollback);
+    if (!desktop->empty()) changes.Remove(*desktop + String(name) + u".lnk");
   }
   for (const String* menu : {&folders.StartMenu, &folders.CommonPrograms, &folders.CommonStartMenu}) {
-    if (!menu->empty()) RemoveMenuFolder(*menu + String(name) + u"\\", rollback);
+    if (!menu->empty()) changes.RemoveFolder(*menu + String(name) + u"\\", false);
   }
 }
 
 void TSetupUpdateTaskRemoveShortcuts::Execute(dux::TDUXStringList*) {
   const TShortcutFolders folders = GetShortcutFolders();
-  RemoveShortcuts(u"VORN", folders, Rollback());
+  RemoveShortcuts(u"VORN", folders, Changes());
   // Generation 3 named its shortcuts "VORN3".
-  if (ProductInfo().GetInstalledVersion() < kGeneration4Version) RemoveShortcuts(u"VORN3", folders, Rollback());
+  if (ProductInfo().GetInstalledVersion() < kGeneration4Version) RemoveShortcuts(u"VORN3", folders, Changes());
 }
 
 String TSetupUpdateTaskRemoveFromRegistry::ElevatorCommandLine(StringView destPath) {
@@ -88,7 +59,10 @@ String TSetupUpdateTaskRemoveFromRegistry::ElevatorCommandLine(StringView destPa
 
 void TSetupUpdateTaskRemoveFromRegistry::Execute(dux::TDUXStringList*) {
   RunRegistrationProgram(ElevatorCommandLine(Session().DestPath()));
-  RemoveUninstallEntry(ProductInfo().GetProductName());
+  const String name = ProductInfo().GetProductName();
+  for (const bool wow32 : {false, true})
+    Changes().BeforeKeyChange(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(name));
+  RemoveUninstallEntry(name);
 }
 
 }  // namespace setup::vorn

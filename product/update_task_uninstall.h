@@ -10,7 +10,7 @@
 #include "product/update_task.h"
 
 namespace setup {
-class TSetupRollback;
+class TSetupChanges;
 }
 
 namespace setup::vorn {
@@ -23,9 +23,9 @@ class TSetupUpdateTaskRemoveShellMenu : public TSetupUpdateTask {
  public:
   using TSetupUpdateTask::TSetupUpdateTask;
   void Execute(dux::TDUXStringList* list) override;
-  // The same for a given program folder; with a record, the libraries are moved aside and registered again
-  // when the installation is undone.
-  static void RemoveFrom(const String& destPath, TSetupRollback* rollback = nullptr);
+  // The same for a given program folder, through the door (with a record, the libraries are moved aside and
+  // registered again when the installation is undone).
+  static void RemoveFrom(const String& destPath, TSetupChanges& changes);
 };
 
 // Removes the uninstall entries "VORN3" and "VORN" that record a folder inside the program folder; entries
@@ -50,9 +50,9 @@ class TSetupUpdateTaskRemoveShortcuts : public TSetupUpdateTask {
  public:
   using TSetupUpdateTask::TSetupUpdateTask;
   void Execute(dux::TDUXStringList* list) override;
-  // Deletes <desktop folders>\<name>.lnk and the folders <Start menu folders>\<name>\ with their contents
-  // (with a record: moves the files aside).
-  static void RemoveShortcuts(StringView name, const TShortcutFolders& folders, TSetupRollback* rollback = nullptr);
+  // Removes <desktop folders>\<name>.lnk and the folders <Start menu folders>\<name>\ with their contents
+  // through the door.
+  static void RemoveShortcuts(StringView name, const TShortcutFolders& folders, TSetupChanges& changes);
 };
 
 // Runs "<program folder>Elevator.exe" /REG=U and waits for it, then removes the uninstall entry.

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "core/setup_changes.h"
 #include "core/setup_file_helpers.h"
 #include "core/setup_product_info.h"
-#include "core/setup_rollback.h"
 #include "core/setup_session.h"
 #include "dux/file_system.h"
 #include "dux/format.h"
@@ -18,12 +18,11 @@ namespace {
 
 // Moves folder + from to folder + to when the first exists; a failure (the target exists, the file is in
 // use) raises the system's error naming both.
-void Rename(const String& folder, StringView from, StringView to, TSetupRollback* rollback) {
+void Rename(const String& folder, StringView from, StringView to, TSetupChanges& changes) {
   const String source = folder + String(from);
   if (!dux::FileExists(source)) return;
   const String target = folder + String(to);
-  if (rollback) rollback->BeforeRename(source, target);
-  if (!RenameFile(source, target))
+  if (!changes.Rename(source, target))
     RaiseLastSystemError(dux::Format(u"Cannot rename \"%s\" to \"%s\"", {source, target}));
 }
 
@@ -43,20 +42,20 @@ void AddFilesBelow(dux::TDUXStringList& list, const String& folder) {
 
 void TSetupUpdateTaskUpdateConfigs::Migrate(const TSetupProfileInfo& profile, const String& destPath,
                                             int32_t installedVersion, dux::TDUXStringList& list,
-                                            TSetupRollback* rollback) {
+                                            TSetupChanges& changes) {
   const String& newPath = profile.NewPath;
   // The old folder stays for the preparation to back up and delete.
-  TSetupHelper::CopyFolder(profile.OldPath, newPath, false, rollback);
+  TSetupHelper::CopyFolder(profile.OldPath, newPath, false, changes);
   TSetupHelper::ExcludePaths(list, newPath);
 
   if (installedVersion < kGeneration4Version) {
-    Rename(destPath, u"VORN3.ini", u"VORN.ini", rollback);
+    Rename(destPath, u"VORN3.ini", u"VORN.ini", changes);
     const std::pair<const char16_t*, const char16_t*> renames[] = {
         {u"VORN3-cat.db", u"VORN-cat.db"}, {u"vorn3_menu.ini", u"VORN-ContextMenu.ini"},
         {u"VORN3.ini", u"VORN.ini"},       {u"VORN3ac.ini", u"VORNac.ini"},
         {u"VORN3ate.ini", u"VORNate.ini"},
     };
-    for (const auto& [from, to] : renames) Rename(newPath, from, to, rollback);
+    for (const auto& [from, to] : renames) Rename(newPath, from, to, changes);
     for (const char16_t* name : {u"VORN3-SkinLayout.ini", u"VORN3.bak", u"VORN3ac.bak", u"VORN3ate.bak"})
       AddIfExists(list, newPath + name);
   }
@@ -68,7 +67,7 @@ void TSetupUpdateTaskUpdateConfigs::Migrate(const TSetupProfileInfo& profile, co
     // The album-art caches are rebuilt by the program: nothing of this step may stop the update.
     try {
       AddIfExists(list, newPath + u"AlbumArtCache.db");
-      Rename(newPath, u"AlbumArtsForURLs.db", u"AlbumArts.Custom.db", rollback);
+      Rename(newPath, u"AlbumArtsForURLs.db", u"AlbumArts.Custom.db", changes);
     } catch (const dux::Exception&) {
     }
   }
@@ -81,7 +80,7 @@ void TSetupUpdateTaskUpdateConfigs::Migrate(const TSetupProfileInfo& profile, co
 
 void TSetupUpdateTaskUpdateConfigs::Execute(dux::TDUXStringList* list) {
   dux::TDUXStringList unused;
-  Migrate(Profile, Session().DestPath(), ProductInfo().GetInstalledVersion(), list ? *list : unused, Rollback());
+  Migrate(Profile, Session().DestPath(), ProductInfo().GetInstalledVersion(), list ? *list : unused, Changes());
 }
 
 }  // namespace setup::vorn

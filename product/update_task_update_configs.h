@@ -32,9 +32,9 @@ class TSetupUpdateTaskUpdateConfigs : public TSetupUpdateTask {
   // The steps for a program folder (with trailing delimiter) and the version it holds. A rename that
   // fails raises EOSError naming both files; a failed copy raises EInstallerInstallError. Both stop the
   // preparation before anything is deleted.
-  // With a record, every copy and rename is noted first, to be undone if the installation fails.
+  // Every copy and rename goes through `changes` (with a record, noted first to be undone on a failure).
   static void Migrate(const TSetupProfileInfo& profile, const String& destPath, int32_t installedVersion,
-                      dux::TDUXStringList& list, TSetupRollback* rollback = nullptr);
+                      dux::TDUXStringList& list, TSetupChanges& changes);
 
   const TSetupProfileInfo& Profile;
 };

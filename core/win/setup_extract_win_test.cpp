@@ -304,6 +304,8 @@ TEST_F(InUseTest, TheUninstallEntryIsWrittenUnlessPortable) {
 TEST(ExtractDiskFull, AFullDiskIsReportedWithTheSystemsReason) {
   if (!IsRunningUnderWine()) GTEST_SKIP() << "needs the host's /dev/full";
   ExtractSession session(u"/AUTO=C:\\VORN /PORTABLE", [](FileResources& r) { r.files[u"full"] = "bytes"; });
+  session.product->moreFolders.push_back(u"Z:\\dev\\");  // the full device stands in for a full destination
+  session.setup->Changes().Refresh();
   TSetupScriptFile entry;
   entry.Name = u"Z:\\dev\\full";
   try {

@@ -12,6 +12,7 @@
 #include "dux/string_list.h"
 #include "dux/win/handle.h"
 #include "product/action_prepare.h"
+#include "product/product_info_vorn_test_support.h"
 #include "product/product_session_test_support.h"
 #include "product/product_test_files.h"
 #include "product/setup_profile_info.h"
@@ -95,6 +96,8 @@ class PrepareTest : public ::testing::Test {
         },
         std::move(system));
     session_->setup->SetDestPath(dest_);
+    session_->product->moreFolders.push_back(tree_.Folder());  // the users' profile folders
+    session_->setup->Changes().Refresh();
     session_->product->installed[dest_] = {update, portable, installedVersion};
     session_->product->LoadInstalled();
     session_->setup->SetOption(soUpdate, update);
@@ -115,6 +118,12 @@ class PrepareTest : public ::testing::Test {
   }
 
   bool Has(const dux::String& file) const { return dux::FileExists(file); }
+  // The record an earlier installation of ours left, listing these files of the program folder.
+  void Record(std::initializer_list<const char16_t*> files) const {
+    std::vector<dux::String> paths;
+    for (const char16_t* file : files) paths.push_back(dest_ + file);
+    testing::WriteInstallRecord(dest_, "ours", paths);
+  }
 
   TempTree tree_;
   dux::String dest_ = tree_.Folder("P");
@@ -123,10 +132,13 @@ class PrepareTest : public ::testing::Test {
   std::unique_ptr<ProductSession> session_;
 };
 
-TEST_F(PrepareTest, ACopyThatCannotBeUpdatedIsArchivedWholeThenDeleted) {
-  for (const char16_t* file :
-       {u"VORN.exe", u"History.txt", u"Plugins\\Keep\\k.dll", u"UpdateInstaller.exe", u"!Backup\\notes.txt"})
+// Archived whole; of the program folder only what the old installation listed and what the product made
+// goes, never a file the user put there.
+TEST_F(PrepareTest, ACopyThatCannotBeUpdatedIsArchivedWholeThenOnlyOursIsDeleted) {
+  for (const char16_t* file : {u"VORN.exe", u"History.txt", u"Plugins\\Keep\\k.dll", u"UpdateInstaller.exe",
+                               u"!Backup\\notes.txt", u"My letter.pdf", u"Photos\\x.jpg"})
     Put(dest_ + file);
+  Record({u"VORN.exe", u"History.txt", u"Plugins\\Keep\\k.dll"});
   Put(appA_ + u"VORN\\VORN.ini");
   Put(appA_ + u"VORN\\AlbumArts.db");
   dux::SetFileReadOnly(dest_ + u"History.txt");
@@ -135,10 +147,14 @@ TEST_F(PrepareTest, ACopyThatCannotBeUpdatedIsArchivedWholeThenDeleted) {
 
   const dux::String archive = Archive();
   ASSERT_FALSE(archive.empty());
-  EXPECT_EQ(ZipNames(archive), (std::vector<std::string>{"Profiles/A/VORN.ini", "Program/History.txt",
-                                                         "Program/Plugins/Keep/k.dll", "Program/VORN.exe"}));
-  for (const char16_t* file : {u"VORN.exe", u"History.txt", u"Plugins\\Keep\\k.dll", u"UpdateInstaller.exe"})
+  EXPECT_EQ(ZipNames(archive),
+            Sorted({"Profiles/A/VORN.ini", "Program/History.txt", "Program/My letter.pdf", "Program/Photos/x.jpg",
+                    "Program/Plugins/Keep/k.dll", "Program/Uninstall.dat", "Program/VORN.exe"}));
+  for (const char16_t* file :
+       {u"VORN.exe", u"History.txt", u"Plugins\\Keep\\k.dll", u"UpdateInstaller.exe", u"Uninstall.dat"})
     EXPECT_FALSE(Has(dest_ + file)) << dux::ToUtf8(file);
+  EXPECT_TRUE(Has(dest_ + u"My letter.pdf"));
+  EXPECT_TRUE(Has(dest_ + u"Photos\\x.jpg"));
   EXPECT_FALSE(Has(appA_ + u"VORN\\VORN.ini"));
   EXPECT_FALSE(Has(appA_ + u"VORN\\AlbumArts.db"));
   EXPECT_TRUE(Has(dest_ + u"!Backup\\notes.txt"));  // the backups are never part of the backup
@@ -182,15 +198,18 @@ TEST_F(PrepareTest, AnUpdateFromGeneration3MigratesTheProfilesAndKeepsWhatTheNew
        {u"VORN3.ini", u"VORN.exe", u"old.dll", u"libwebp.dll", u"Plugins\\Keep\\k.dll", u"Plugins\\AudioCD\\cd.dll",
         u"Icons\\mine.ico", u"Skins\\Classic.vskin", u"System\\Encoders\\lame.dll", u"System\\Data\\genres.txt"})
     Put(dest_ + file);
+  Record({u"VORN.exe", u"old.dll", u"libwebp.dll", u"Plugins\\Keep\\k.dll", u"Plugins\\AudioCD\\cd.dll",
+          u"Icons\\mine.ico", u"Skins\\Classic.vskin", u"System\\Encoders\\lame.dll", u"System\\Data\\genres.txt"});
   Start(3600, true, true);
   Run();
 
-  EXPECT_EQ(ZipNames(Archive()),
-            Sorted({"Profiles/A/AlbumArtsForURLs.db", "Profiles/A/Playlists/mine.vpl",
-                    "Profiles/A/VORN3-SkinLayout.ini", "Profiles/A/VORN3.ini", "Profiles/A/vorn3_menu.ini",
-                    "Program/Icons/mine.ico", "Program/Plugins/AudioCD/cd.dll", "Program/Plugins/Keep/k.dll",
-                    "Program/Skins/Classic.vskin", "Program/System/Data/genres.txt", "Program/System/Encoders/lame.dll",
-                    "Program/VORN.exe", "Program/VORN3.ini", "Program/libwebp.dll", "Program/old.dll"}));
+  EXPECT_EQ(
+      ZipNames(Archive()),
+      Sorted({"Profiles/A/AlbumArtsForURLs.db", "Profiles/A/Playlists/mine.vpl", "Profiles/A/VORN3-SkinLayout.ini",
+              "Profiles/A/VORN3.ini", "Profiles/A/vorn3_menu.ini", "Program/Icons/mine.ico",
+              "Program/Plugins/AudioCD/cd.dll", "Program/Plugins/Keep/k.dll", "Program/Skins/Classic.vskin",
+              "Program/System/Data/genres.txt", "Program/System/Encoders/lame.dll", "Program/Uninstall.dat",
+              "Program/VORN.exe", "Program/VORN3.ini", "Program/libwebp.dll", "Program/old.dll"}));
 
   const dux::String now = appA_ + u"VORN\\";
   EXPECT_EQ(FilesIn(now), (std::vector<dux::String>{u"AlbumArts.Custom.db", u"VORN-ContextMenu.ini", u"VORN.ini"}));
@@ -230,6 +249,7 @@ TEST_F(PrepareTest, WithoutBackupOnlyObsoleteFilesOldArchivesAndPackageFilesGo) 
 
 TEST_F(PrepareTest, AFileThatCannotBeReadStopsTheBackupAndNothingIsDeleted) {
   for (const char16_t* file : {u"VORN.exe", u"History.txt", u"old.dll"}) Put(dest_ + file, "12345");
+  Record({u"VORN.exe", u"History.txt", u"old.dll"});
   Start(5300, true, true);
   {
     const dux::win::UniqueHandle held(CreateFileW(reinterpret_cast<const wchar_t*>((dest_ + u"History.txt").c_str()),
@@ -252,7 +272,8 @@ TEST_F(PrepareTest, AFileThatCannotBeReadStopsTheBackupAndNothingIsDeleted) {
     EXPECT_TRUE(FilesIn(dest_ + u"!Backup\\").empty());  // the half-written archive is gone too
   }
   Run();  // the same run once the file is free
-  EXPECT_EQ(ZipNames(Archive()), Sorted({"Program/History.txt", "Program/VORN.exe", "Program/old.dll"}));
+  EXPECT_EQ(ZipNames(Archive()),
+            Sorted({"Program/History.txt", "Program/Uninstall.dat", "Program/VORN.exe", "Program/old.dll"}));
   EXPECT_FALSE(Has(dest_ + u"old.dll"));
 }
 
@@ -352,7 +373,7 @@ TEST(TSetupUpdateTaskUpdateConfigs, EachVersionStepAddsItsObsoleteFiles) {
     info.NewPath = profile;
     dux::TDUXStringList list;
     list.Add(profile + u"kept.ini");  // inside the new profile folder: never deleted
-    TSetupUpdateTaskUpdateConfigs::Migrate(info, dest, c.version, list);
+    TSetupUpdateTaskUpdateConfigs::Migrate(info, dest, c.version, list, tree.Changes());
     std::vector<dux::String> expected;
     for (const char16_t* relative : c.added) expected.push_back(tree.Folder() + relative);
     std::vector<dux::String> actual;

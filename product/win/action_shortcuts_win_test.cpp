@@ -59,6 +59,7 @@ struct LinkSession {
     }
     session.resources = &resources;
     session.destPath = tree.Folder("Apps X/VORN");
+    session.morePlaces = {resources.desktop, resources.startMenu};
     session.settings.LoadFromText(dux::String(u"[Integration]\r\n") + integration);
     session.system.WindowsMajorVersion = [major] { return major; };
     session.system.WindowsMinorVersion = [minor] { return minor; };

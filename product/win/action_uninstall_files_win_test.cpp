@@ -49,6 +49,8 @@ class UninstallFilesTest : public ::testing::Test {
         arguments, true, [&](testing::ProductResources& resources, auto&) { resources.uninstallIni = ini; }, users);
     session->resources->texts[u"Common/A9"] = u"Removing files";
     session->setup->SetDestPath(tree_.Folder("VORN"));
+    session->product->moreFolders.push_back(tree_.Folder("Users/A"));  // the user's profile folder
+    session->setup->Changes().Refresh();
     session->setup->Settings().LoadFromText(u"[Common]\r\n" + dux::String(common));
     return session;
   }
@@ -106,9 +108,13 @@ TEST_F(UninstallFilesTest, APortableInstallationLeavesTheUsersAlone) {
   tree_.File("VORN/VORN.ini", "[System]\r\nUserMode=0\r\n");
   auto session = Session(u"", u"RemoveContent=1\r\nRemoveBackups=1\r\n");
   Run(*session);
-  EXPECT_FALSE(tree_.Exists("VORN"));  // everything, foreign files too
   EXPECT_TRUE(tree_.Exists("Users/A/VORN/settings.ini"));
   EXPECT_TRUE(tree_.Exists("outside.txt"));
+  // Everything of ours, and nothing that the user put into the folder.
+  for (const char* gone : {"VORN/VORN.ini", "VORN/Profile", "VORN/!Backup", "VORN/VORN.exe"})
+    EXPECT_FALSE(tree_.Exists(gone)) << gone;
+  EXPECT_TRUE(tree_.Exists("VORN/Skins/Mine/my.ini"));
+  EXPECT_TRUE(tree_.Exists("VORN/Plugins/extra.dll"));
 }
 
 // A file that can be neither deleted nor moved aside stays, with its folder; the run goes on.
@@ -125,10 +131,13 @@ TEST_F(UninstallFilesTest, AFileHeldOpenDoesNotStopTheRun) {
   EXPECT_EQ(progress_.back(), 100);
 }
 
-// Both choices take the whole folder, though the uninstaller that runs from it cannot be deleted until it
-// has been moved aside (a loaded image, like the running Uninstall.exe, can be renamed but not deleted).
+// Both choices take everything of ours, and with it the folder when nothing else is left, though the
+// uninstaller that runs from it cannot be deleted until it has been moved aside (a loaded image, like the
+// running Uninstall.exe, can be renamed but not deleted).
 TEST_F(UninstallFilesTest, BothChoicesRemoveTheWholeFolderWhileTheUninstallerRuns) {
   tree_.File("VORN/VORN.ini", "[System]\r\nUserMode=1\r\n");
+  tree_.File("VORN/AlbumArts.db");  // a cache the program made
+  for (const char* theirs : {"VORN/Skins/Mine", "VORN/Plugins"}) testing::fs::remove_all(tree_ / theirs);
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
   ASSERT_TRUE(CopyFileW(W(dux::win::FromW(system) + u"\\version.dll"), W(tree_.Path("VORN/Uninstall.exe")), FALSE));

@@ -71,7 +71,7 @@ TEST(TSetupHelperWin, CopyFolderReplacesReadOnlyFiles) {
   tree.File("old/VORN.ini", "new");
   tree.File("new/VORN.ini", "old");
   SetAttributes(tree.Path("new/VORN.ini"), FILE_ATTRIBUTE_READONLY);
-  TSetupHelper::CopyFolder(tree.Folder("old"), tree.Folder("new"), false);
+  TSetupHelper::CopyFolder(tree.Folder("old"), tree.Folder("new"), false, tree.Changes());
   EXPECT_EQ(tree.Read("new/VORN.ini"), "new");
 }
 

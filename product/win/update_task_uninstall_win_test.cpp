@@ -45,7 +45,7 @@ TEST(TSetupUpdateTaskRemoveShellMenu, UnregistersBothLibrariesEachInAProcessOfIt
   });
   const auto restore = dux::win::scope_exit([] { SetRunAndWaitHandler(nullptr); });
 
-  TSetupUpdateTaskRemoveShellMenu::RemoveFrom(tree.Folder("P"));
+  TSetupUpdateTaskRemoveShellMenu::RemoveFrom(tree.Folder("P"), tree.Changes());
 
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_NE(runs[0].find(u"\\regsvr32.exe\" /s /u \"" + tree.Folder("P") + u"System\\vorn_menu32.dll\""),
@@ -55,7 +55,7 @@ TEST(TSetupUpdateTaskRemoveShellMenu, UnregistersBothLibrariesEachInAProcessOfIt
   EXPECT_FALSE(tree.Exists("P/System/vorn_menu32.dll"));
   EXPECT_FALSE(tree.Exists("P/System/vorn_menu64.dll"));
   EXPECT_TRUE(tree.Exists("P/System/other.dll"));
-  TSetupUpdateTaskRemoveShellMenu::RemoveFrom(tree.Folder("P"));  // nothing left: nothing happens
+  TSetupUpdateTaskRemoveShellMenu::RemoveFrom(tree.Folder("P"), tree.Changes());  // nothing left: nothing happens
   EXPECT_EQ(runs.size(), 1u);
 }
 
@@ -68,7 +68,7 @@ TEST(TSetupUpdateTaskRemoveShortcuts, RemovesTheDesktopLinksAndStartMenuFoldersO
                            "Desktop/VORN3.lnk", "Desktop/Other.lnk", "CommonPrograms/VORN3/VORN3.lnk"})
     tree.File(file);
 
-  TSetupUpdateTaskRemoveShortcuts::RemoveShortcuts(u"VORN", folders);
+  TSetupUpdateTaskRemoveShortcuts::RemoveShortcuts(u"VORN", folders, tree.Changes());
 
   for (const char* gone :
        {"Desktop/VORN.lnk", "CommonDesktop/VORN.lnk", "StartMenu/VORN", "CommonPrograms/VORN", "CommonStartMenu/VORN"})

@@ -600,3 +600,22 @@ wait_unpacking() {
 
 # unpacking FOLDER MARKER: the extraction into FOLDER has not ended: its last file is not newer than MARKER.
 unpacking() { [ ! "$1/Uninstall.exe" -nt "$2" ]; }
+
+# record_installation FOLDER RELATIVE...: the Uninstall.dat that an installation of ours leaves in FOLDER,
+# listing the files (relative, with slashes or backslashes) and recording the folder it was written for:
+# what makes a folder an installed copy of ours. For copies laid out by hand as an older version left them.
+record_installation() {
+  local folder=$1 ini=$prefix/.record.ini i=0 file
+  shift
+  {
+    printf '[Install]\r\nPath=%s\\\r\n[Uninstall]\r\n' "$(win_path "$folder")"
+    for file in "$@" Uninstall.dat Uninstall.exe; do
+      printf '%s=%s\r\n' "$i" "${file//\//\\}"
+      i=$((i + 1))
+    done
+    printf 'Count=%s\r\n' "$i"
+  } >"$ini"
+  "$VORNPACK" --key "$PACKAGE_KEY" build "$folder/Uninstall.dat" "$ini=Uninstall.ini" >/dev/null ||
+    fail "cannot write $folder/Uninstall.dat"
+  rm -f "$ini"
+}

@@ -75,6 +75,10 @@ make_generation3() {
       put "$user/VORN3/$f"
     done
   done
+  # Its installer's record: what it installed, and the folder it installed into.
+  record_installation "$dest" VORN3.exe old.dll libwebp.dll History.txt Plugins/Keep/keep.dll Plugins/AudioCD/cd.dll \
+    Icons/mine.ico Skins/Classic.vskin Skins/Mine/mine.ini System/Encoders/lame.dll System/Data/genres.txt \
+    System/vorn_menu64.dll
   wine reg add "$kProfileList\\S-1-5-21-0-0-0-1001" /v ProfileImagePath /t REG_EXPAND_SZ /d 'C:\users\Alice' /f \
     >/dev/null 2>&1 || fail "cannot add Alice's profile"
   wine reg add "$kOldUninstallKey" /v InstallPath /d 'C:\Program Files\VORN\' /f >/dev/null 2>&1 ||
@@ -105,8 +109,8 @@ scenario_UpdateFromGeneration3() {
     done
   done
   for f in History.txt Icons/mine.ico Plugins/AudioCD/cd.dll Plugins/Keep/keep.dll Skins/Classic.vskin \
-    Skins/Mine/mine.ini System/Data/genres.txt System/Encoders/lame.dll System/vorn_menu64.dll VORN3.exe VORN3.ini \
-    libwebp.dll old.dll; do
+    Skins/Mine/mine.ini System/Data/genres.txt System/Encoders/lame.dll System/vorn_menu64.dll Uninstall.dat VORN3.exe \
+    VORN3.ini libwebp.dll old.dll; do
     expected+="Program/$f"$'\n'
   done
   [ "$(archive_names)" = "$(LC_ALL=C sort <<<"${expected%$'\n'}")" ] ||
@@ -157,15 +161,19 @@ scenario_InstallOverACopyThatCannotBeUpdated() {
   put "$kDefaultFolder/Extra/data.bin"
   put "$kDefaultFolder/ReadOnly.txt"
   chmod a-w "$kDefaultFolder/ReadOnly.txt"  # Wine's read-only attribute
+  put "$kDefaultFolder/My notes.txt" "the user's"
+  record_installation "$kDefaultFolder" VORN.exe Extra/data.bin ReadOnly.txt
   put "$ME_APPDATA/VORN/VORN.ini" "[Player]"
   install_silently /AUTO /SILENT
   check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
   new_archive
-  [ "$(archive_names | tr '\n' ' ')" = "Profiles/$ME/VORN.ini Program/Extra/data.bin Program/ReadOnly.txt Program/VORN.exe Program/VORN.ini " ] ||
+  [ "$(archive_names | tr '\n' ' ')" = "Profiles/$ME/VORN.ini Program/Extra/data.bin Program/My notes.txt Program/ReadOnly.txt Program/Uninstall.dat Program/VORN.exe Program/VORN.ini " ] ||
     fail "the archive holds: $(archive_names | tr '\n' ' ')"
   expect_files "$kDefaultFolder" absent Extra ReadOnly.txt
   expect_files "$ME_APPDATA" absent VORN/VORN.ini
-  echo "ok: a 5.60 copy was archived whole, then deleted (the read-only file too); a fresh 5.40 installed"
+  # A file the old installation did not write stays where the user put it.
+  [ "$(cat "$kDefaultFolder/My notes.txt")" = "the user's" ] || fail "the user's notes were deleted or changed"
+  echo "ok: a 5.60 copy was archived whole, then what it had installed deleted (the read-only file too), the user's notes kept; a fresh 5.40 installed"
 }
 
 scenario_InstallWithoutBackup() {
