@@ -10,6 +10,8 @@ TSetupSystem WithMachineDefaults(TSetupSystem system) {
   if (!system.WindowsMajorVersion) system.WindowsMajorVersion = &SystemWindowsMajorVersion;
   if (!system.WindowsMinorVersion) system.WindowsMinorVersion = &SystemWindowsMinorVersion;
   if (!system.FreeSpace) system.FreeSpace = &SystemFreeSpace;
+  if (!system.ResolvePath) system.ResolvePath = &SystemResolvePath;
+  if (!system.DestinationFolders) system.DestinationFolders = &SystemDestinationFolders;
   return system;
 }
 
