@@ -96,7 +96,12 @@ int RunSilently(TSetup& setup, int& failureCode) {
   }
   if (setup.HasErrors()) {
     failureCode = cancelled ? kExitCancelled : kExitFailed;
-    throw EInstallerInstallError(setup.Errors().Text());
+    // Only a fault of the program brings the bug report's class and stack; a refused choice is told plainly.
+    const dux::TDUXStringList& errors = setup.Errors();
+    for (int32_t i = 0; i < errors.Count(); ++i) {
+      if (HasStackText(errors.Strings(i))) throw EInstallerInstallError(errors.Text());
+    }
+    throw EInstallerRefusal(errors.Text());
   }
   setup.RunPostInstallActions();
   return kExitDone;
@@ -140,7 +145,7 @@ int RunStartupSteps(const String& arguments, const TStartupSeams& seams) {
     // Every failure ends in the box, foreign exceptions included, rather than in a crash.
     const String stack = seams.ExceptionStackText ? seams.ExceptionStackText() : String();
     const TSetupErrorInfo error = DescribeCurrentException();
-    const String report = BugReportText(error.Message, error.ClassName, stack);
+    const String report = error.Plain ? error.Message : BugReportText(error.Message, error.ClassName, stack);
     const bool silent = dux::HasSwitch(arguments, u"AUTO") && dux::HasSwitch(arguments, u"SILENT");
     if (silent && seams.ReportSilentFailure) seams.ReportSilentFailure(report);
     seams.ShowMessage(report, kSetupCaption, kBoxError, silent ? kSilentBoxSeconds : 0);

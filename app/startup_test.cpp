@@ -297,6 +297,17 @@ TEST(Startup, FailedSilentRunShowsTheErrorListAndEndsWithFour) {
   EXPECT_EQ(run.system.reports, std::vector<String>{run.system.boxes[0].text});
 }
 
+// A refusal of the user's choice met while working (too little room) is told as it is, beside no fault; a
+// fault beside it still brings its class and stack.
+TEST(Startup, SilentRunRefusedWhileWorkingIsToldPlainly) {
+  SilentRun run(3);
+  run.script.behaviour[2] = [](TSetupAction&) { throw EInstallerRefusal(u"Not enough room on D:\\"); };
+  EXPECT_EQ(run.system.Run(u"/AUTO=D:\\A /SILENT"), kExitFailed);
+  ASSERT_EQ(run.system.boxes.size(), 1u);
+  EXPECT_EQ(run.system.boxes[0].text, u"Not enough room on D:\\\r\n");
+  EXPECT_EQ(run.system.reports, std::vector<String>{run.system.boxes[0].text});
+}
+
 // Only /AUTO /SILENT together make a silent run; any other failure waits for the user and reports nothing.
 TEST(Startup, OnlyASilentRunsBoxClosesByItself) {
   const struct {
@@ -342,7 +353,11 @@ TEST(Startup, RefusedAutoDestinationEndsInTheBoxBeforeAnyWork) {
       resources.texts[u"Common/DestNotFullPath"] = u"Not into \"%s\": not a full path";
     };
     EXPECT_EQ(run.system.Run(c.arguments), kExitCouldNotStart);
-    ExpectErrorBox(run.system, c.message, u"EInstallerDestinationError");
+    // The user's choice is refused, the program did not fail: the reason alone, no class and no stack.
+    ASSERT_EQ(run.system.boxes.size(), 1u);
+    EXPECT_EQ(run.system.boxes[0].text, c.message);
+    EXPECT_EQ(run.system.boxes[0].style, kBoxError);
+    EXPECT_EQ(run.system.reports, std::vector<String>(c.silent ? 1 : 0, c.message));
     EXPECT_TRUE(run.script.executed.empty());
     EXPECT_TRUE(run.system.wizards.empty());
     ASSERT_EQ(run.system.boxes.size(), 1u);

@@ -47,6 +47,10 @@ dux::String ComposeErrorText(dux::StringView message, dux::StringView stackText)
   return text;
 }
 
+bool HasStackText(dux::StringView entry) {
+  return entry.find(dux::String(u"\r\n") + kSeparator + u"\r\n") != dux::StringView::npos;
+}
+
 dux::String ShortClassName(const std::type_info& type) {
   std::string name = type.name();
 #if __has_include(<cxxabi.h>)
@@ -64,6 +68,8 @@ dux::String ShortClassName(const std::type_info& type) {
 TSetupErrorInfo DescribeCurrentException() {
   try {
     throw;
+  } catch (const EInstallerRefusal& e) {
+    return {e.Message(), dux::FromUtf8(e.ClassName()), true};
   } catch (const dux::Exception& e) {
     return {e.Message(), dux::FromUtf8(e.ClassName())};
   } catch (const std::exception& e) {
@@ -116,8 +122,10 @@ void TSetupThread::Execute() {
     try {
       const TSetupErrorInfo error = DescribeCurrentException();
       const bool inAction = index >= 0 && index < actions_.Count();
-      session_.AddError(ComposeErrorText(
-          error.Message, StackText(error, inAction ? &actions_.Items(index) : nullptr, index, actions_.Count())));
+      session_.AddError(error.Plain ? error.Message
+                                    : ComposeErrorText(error.Message, StackText(error, inAction ? &actions_.Items(index)
+                                                                                                : nullptr,
+                                                                                index, actions_.Count())));
     } catch (...) {
       // Nothing is left to report with; kNotifyFinished still ends the run.
     }

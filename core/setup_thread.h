@@ -50,10 +50,16 @@ class TSetupThread : public dux::TDUXThread {
 // line, then the frames recorded where it was thrown (none natively).
 dux::String ComposeErrorText(dux::StringView message, dux::StringView stackText);
 
-// Message and class name of the exception being handled (call inside a catch block).
+// Whether an error entry carries a stack text (a fault of the program), as ComposeErrorText makes it; a
+// refusal of the user's choice is its message alone.
+bool HasStackText(dux::StringView entry);
+
+// Message and class name of the exception being handled (call inside a catch block); Plain for a refusal
+// of the user's choice (EInstallerRefusal), which is told without class and stack.
 struct TSetupErrorInfo {
   dux::String Message;
   dux::String ClassName;
+  bool Plain = false;
 };
 TSetupErrorInfo DescribeCurrentException();
 
