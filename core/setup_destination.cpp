@@ -140,9 +140,9 @@ bool IsAdministrativeShare(StringView share) {
 // The folders refused themselves (the Windows folder also everything in it, the profiles' root its
 // profiles' own folders).
 std::vector<const String*> ItselfRefused(const TDestinationFolders& folders) {
-  return {&folders.Windows,     &folders.ProgramFiles, &folders.ProgramFilesX86, &folders.CommonFiles,
-          &folders.CommonFilesX86, &folders.ProfilesRoot, &folders.Public,       &folders.ProgramData,
-          &folders.AppData,     &folders.LocalAppData, &folders.Profile,         &folders.Desktop,
+  return {&folders.Windows,        &folders.ProgramFiles, &folders.ProgramFilesX86, &folders.CommonFiles,
+          &folders.CommonFilesX86, &folders.ProfilesRoot, &folders.Public,          &folders.ProgramData,
+          &folders.AppData,        &folders.LocalAppData, &folders.Profile,         &folders.Desktop,
           &folders.Documents};
 }
 
@@ -240,12 +240,9 @@ String DestinationProblem(StringView path, const TDestinationFolders& folders, c
   if (path.empty()) return {};
   TFullPath full;
   switch (ParseFullPath(path, full)) {
-    case TPathForm::Device:
-      return kDestDevicePath;
-    case TPathForm::Relative:
-      return kDestNotFullPath;
-    case TPathForm::Full:
-      break;
+    case TPathForm::Device: return kDestDevicePath;
+    case TPathForm::Relative: return kDestNotFullPath;
+    case TPathForm::Full: break;
   }
   if (String problem = TextProblem(full, folders); !problem.empty()) return problem;
   return resolve ? ResolvedProblem(full, folders, resolve) : String();

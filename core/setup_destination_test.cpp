@@ -197,7 +197,7 @@ FakeDisk TestDisk() {
   disk.Add(u"D:\\Apps\\VORN", 24);
   // Other names.
   disk.Add(u"D:\\Junction", 2, u"\\\\?\\C:\\Windows");  // a junction the system resolves
-  disk.Add(u"D:\\WineLink", 2);                          // a link whose final name stays its own
+  disk.Add(u"D:\\WineLink", 2);                         // a link whose final name stays its own
   disk.Add(u"D:\\WineLink\\System32", 3);
   disk.Add(u"D:\\ToRoot", 1, u"\\\\?\\C:\\");
   disk.Add(u"D:\\ToUsers", 8, u"\\\\?\\C:\\Users");

@@ -37,8 +37,8 @@ String ComputerName(COMPUTER_NAME_FORMAT format) {
 String FinalPathOf(HANDLE file) {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(file, buffer.data(), DWORD(buffer.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD n =
+        GetFinalPathNameByHandleW(file, buffer.data(), DWORD(buffer.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0) return {};
     if (n < buffer.size()) return FromW(buffer.data(), n);
     buffer.resize(n + 1);
@@ -51,8 +51,8 @@ std::optional<TResolvedPath> SystemResolvePath(const String& path) {
   // Backup semantics open folders; links, junctions and substituted drives are followed to what they
   // lead to, which is what a write through the path would reach.
   dux::win::UniqueHFile file(CreateFileW(W(dux::SystemPath(path)), FILE_READ_ATTRIBUTES,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file.get(), &info)) return std::nullopt;

@@ -122,10 +122,10 @@ void TSetupThread::Execute() {
     try {
       const TSetupErrorInfo error = DescribeCurrentException();
       const bool inAction = index >= 0 && index < actions_.Count();
-      session_.AddError(error.Plain ? error.Message
-                                    : ComposeErrorText(error.Message, StackText(error, inAction ? &actions_.Items(index)
-                                                                                                : nullptr,
-                                                                                index, actions_.Count())));
+      session_.AddError(
+          error.Plain ? error.Message
+                      : ComposeErrorText(error.Message, StackText(error, inAction ? &actions_.Items(index) : nullptr,
+                                                                  index, actions_.Count())));
     } catch (...) {
       // Nothing is left to report with; kNotifyFinished still ends the run.
     }
