@@ -86,7 +86,11 @@ void FinishInterruptedRun(TSetup& setup, const TStartupSeams& seams) {
 }
 
 // The silent run: the worker runs while the main thread serves its notifications.
-int RunSilently(TSetup& setup, int& failureCode) {
+int RunSilently(TSetup& setup, const TStartupSeams& seams, int& failureCode) {
+  // An existing destination keeps its rights; the page would warn that programs with administrator rights
+  // will start from a folder others may change.
+  if (seams.ReportSilentNote && setup.System().FolderOpenToNonAdministrators(setup.DestPath()))
+    seams.ReportSilentNote(dux::Format(setup.Resources().GetText(u"Common", u"W4"), {setup.DestPath()}));
   failureCode = kExitFailed;
   bool cancelled = false;
   {
@@ -116,7 +120,7 @@ int RunSteps(const String& arguments, const TStartupSeams& seams, std::unique_pt
   setup->Resources().InitializeLanguages();
   RefuseDestination(*setup, arguments);
   FinishInterruptedRun(*setup, seams);
-  if (setup->HasOption(soSilent)) return RunSilently(*setup, failureCode);
+  if (setup->HasOption(soSilent)) return RunSilently(*setup, seams, failureCode);
   return seams.RunWizard(*setup);
 }
 

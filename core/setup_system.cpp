@@ -1,6 +1,7 @@
 #include "core/setup_system.h"
 
 #include "core/setup_extract_helper.h"
+#include "core/setup_program_folder.h"
 
 namespace setup {
 
@@ -12,6 +13,8 @@ TSetupSystem WithMachineDefaults(TSetupSystem system) {
   if (!system.FreeSpace) system.FreeSpace = &SystemFreeSpace;
   if (!system.ResolvePath) system.ResolvePath = &SystemResolvePath;
   if (!system.DestinationFolders) system.DestinationFolders = &SystemDestinationFolders;
+  if (!system.FolderOpenToNonAdministrators)
+    system.FolderOpenToNonAdministrators = &SystemFolderOpenToNonAdministrators;
   return system;
 }
 

@@ -38,6 +38,9 @@ struct TSetupSystem {
   // the destination (core/setup_destination.h); natively nothing resolves and no folder is known.
   TPathResolver ResolvePath;
   std::function<TDestinationFolders()> DestinationFolders;
+  // An existing folder that users other than the administrators may change (core/setup_program_folder.h);
+  // false where the system cannot tell.
+  std::function<bool(const dux::String& folder)> FolderOpenToNonAdministrators;
 };
 
 // The running Windows' major version as the system reports it, whatever the program's manifest says.

@@ -11,6 +11,7 @@
 #include "core/setup_errors.h"
 #include "core/setup_notify.h"
 #include "core/setup_product_info.h"
+#include "core/setup_program_folder.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_rollback.h"
 #include "dux/exception.h"
@@ -133,6 +134,8 @@ void TSetupThread::Execute() {
   // A finished action is not cancelled any more.
   SetCurrentAction(nullptr);
   EndRollback(failed || Terminated());
+  // A fresh installation undone leaves no folder it made.
+  if (failed || Terminated()) RemoveCreatedFolders(createdFolders_);
   session_.SendNotify(kNotifyFinished, Terminated() ? 1 : 0);
 }
 
@@ -150,6 +153,9 @@ void TSetupThread::BeginRollback() {
     if (!result.Problems.empty()) throw EInstallerInstallError(report);
     session_.SendNotifyText(kNotifyStatusText, report);
   }
+  // The program folder is made first, with Program Files' rights rather than its parent's, before the record
+  // (inside it) takes these.
+  createdFolders_ = CreateProgramFolder(session_.DestPath(), &SystemCreateFolder);
   rollback_ = TSetupRollback::Begin(session_.DestPath());
   session_.SetRollback(rollback_.get());
 }

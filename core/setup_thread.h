@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/setup_action.h"
 #include "core/setup_session.h"
@@ -41,7 +42,8 @@ class TSetupThread : public dux::TDUXThread {
   ISetupSession& session_;
   TSetupActionList actions_;
   std::unique_ptr<TSetupRollback> rollback_;
-  TSetupAction* current_ = nullptr;  // not owned; guarded by lock_ against Terminate
+  std::vector<dux::String> createdFolders_;  // the program folder and its parents, made by this run
+  TSetupAction* current_ = nullptr;          // not owned; guarded by lock_ against Terminate
   std::mutex lock_;
 };
 
