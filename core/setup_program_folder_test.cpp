@@ -22,8 +22,14 @@ class Scratch {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
-  // A path below the scratch folder, written with slashes.
-  dux::String Path(const std::string& relative) const { return dux::FromUtf8((root_ / relative).string()); }
+  // A path below the scratch folder, written with slashes, in the system's own delimiters.
+  dux::String Path(const std::string& relative) const {
+    return dux::FromUtf8((root_ / fs::path(relative).make_preferred()).string());
+  }
+  // The same with a trailing delimiter, as folders are answered.
+  dux::String Folder(const std::string& relative) const {
+    return Path(relative) + char16_t(fs::path::preferred_separator);
+  }
 
  private:
   fs::path root_;
@@ -41,11 +47,11 @@ TEST(ProgramFolder, CreatesEachMissingFolderWithProgramFilesRights) {
     return SystemCreateFolder(folder, access);
   };
   const std::vector<dux::String> created = CreateProgramFolder(scratch.Path("Apps/Media/VORN"), create);
-  const std::vector<dux::String> expected{scratch.Path("Apps/Media/"), scratch.Path("Apps/Media/VORN/")};
+  const std::vector<dux::String> expected{scratch.Folder("Apps/Media"), scratch.Folder("Apps/Media/VORN")};
   EXPECT_EQ(created, expected);
   EXPECT_EQ(asked, expected);
   EXPECT_TRUE(dux::DirectoryExists(scratch.Path("Apps/Media/VORN")));
-  EXPECT_TRUE(CreateProgramFolder(scratch.Path("Apps/Media/VORN/"), create).empty());
+  EXPECT_TRUE(CreateProgramFolder(scratch.Folder("Apps/Media/VORN"), create).empty());
 
   // What the run left in them keeps them; empty ones go, innermost first.
   fs::create_directories(dux::ToUtf8(scratch.Path("Apps/Media/VORN/Skins")));
@@ -60,15 +66,15 @@ TEST(ProgramFolder, CreatesEachMissingFolderWithProgramFilesRights) {
 // A folder that cannot be made ends the run with its name, and takes back the parents made for it.
 TEST(ProgramFolder, FailureNamesTheFolderAndTakesBackItsParents) {
   Scratch scratch;
-  const auto create = [](const dux::String& folder, dux::StringView access) {
-    return !folder.ends_with(u"VORN/") && SystemCreateFolder(folder, access);
+  const dux::String refused = scratch.Folder("Apps/VORN");
+  const auto create = [&](const dux::String& folder, dux::StringView access) {
+    return folder != refused && SystemCreateFolder(folder, access);
   };
   try {
     CreateProgramFolder(scratch.Path("Apps/VORN"), create);
     ADD_FAILURE() << "no failure";
   } catch (const EInstallerInstallError& e) {
-    EXPECT_NE(e.Message().find(u"\"" + scratch.Path("Apps/VORN/") + u"\""), dux::String::npos)
-        << dux::ToUtf8(e.Message());
+    EXPECT_NE(e.Message().find(u"\"" + refused + u"\""), dux::String::npos) << dux::ToUtf8(e.Message());
   }
   EXPECT_FALSE(dux::DirectoryExists(scratch.Path("Apps")));
 }
