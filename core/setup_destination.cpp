@@ -196,14 +196,14 @@ String ResolvedProblem(const TFullPath& full, const TDestinationFolders& folders
   if (!resolved) return {};  // not even its root exists: nothing can be written there
   const bool destExists = existing == full.Names.size();
 
-  // The text rules again on the final path with the missing names added.
+  // The final path with the missing names added: its identities decide first (a drive letter that stands
+  // for a refused folder makes its final path a root), then the text rules again.
   TFullPath final;
   const TPathForm form = ParseFullPath(resolved->FinalPath, final);
   if (form == TPathForm::Device) return kDestDevicePath;
   if (form != TPathForm::Full) return {};
   const size_t finalExisting = final.Names.size();
   for (size_t i = existing; i < full.Names.size(); ++i) final.Names.push_back(full.Names[i]);
-  if (String problem = TextProblem(final, folders); !problem.empty()) return problem;
 
   // The identities of the folders, then of the existing part and each of its parents.
   const auto identity = [&](const String& folder) -> std::optional<TFileIdentity> {
@@ -231,7 +231,7 @@ String ResolvedProblem(const TFullPath& full, const TDestinationFolders& folders
       return kDestSystemFolder;
     if (parent == profile && IsProfileSubfolder(final.Names, depth)) return kDestSystemFolder;
   }
-  return {};
+  return TextProblem(final, folders);
 }
 
 }  // namespace

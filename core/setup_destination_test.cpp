@@ -204,7 +204,9 @@ FakeDisk TestDisk() {
   disk.Add(u"D:\\UsersLink", 8);  // the profiles' root under a name of its own
   disk.Add(u"D:\\UsersLink\\other", 16);
   disk.Add(u"X:\\", 2, u"\\\\?\\C:\\Windows");  // subst X: C:\Windows
-  disk.Add(u"S:\\", 11);                        // a drive that leads to a profile, final name its own
+  // Wine names a folder by the drive that stands for it: the Windows folder's final path is a root then.
+  disk.Add(u"D:\\WinByDrive", 2, u"\\\\?\\Y:\\");
+  disk.Add(u"S:\\", 11);  // a drive that leads to a profile, final name its own
   disk.Add(u"C:\\PROGRA~1", 4, u"\\\\?\\C:\\Program Files");
   disk.Add(u"D:\\ProgData", 10);
   disk.Add(u"D:\\Device", 30, u"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume9\\x");
@@ -228,6 +230,8 @@ TEST(SetupDestination, JudgesTheFolderThePathLeadsTo) {
       {u"D:\\WineLink", kDestSystemFolder},
       {u"X:\\VORN", kDestInsideWindows},
       {u"X:\\System32\\VORN", kDestInsideWindows},
+      {u"D:\\WinByDrive", kDestSystemFolder},
+      {u"D:\\WinByDrive\\VORN", kDestInsideWindows},
       {u"D:\\ToRoot", kDestDriveRoot},
       {u"D:\\ToRoot\\VORN", u""},
       {u"D:\\ToUsers", kDestSystemFolder},
