@@ -29,7 +29,15 @@ bool IsAdministration(dux::StringView sid) {
 
 }  // namespace
 
-std::vector<dux::String> CreateProgramFolder(const dux::String& folder, const TFolderCreator& create) {
+dux::String ProgramFolderAccess(dux::StringView folder, const std::vector<dux::String>& protectedFolders) {
+  for (const dux::String& parent : protectedFolders) {
+    if (dux::IsSameOrInsideFolder(folder, parent)) return {};
+  }
+  return kProgramFolderAccess;
+}
+
+std::vector<dux::String> CreateProgramFolder(const dux::String& folder, dux::StringView access,
+                                             const TFolderCreator& create) {
   std::vector<dux::String> missing;
   dux::String current = dux::IncludeTrailingDelimiter(folder);
   while (!current.empty() && !dux::IsRootFolder(current) && !dux::DirectoryExists(current)) {
@@ -41,7 +49,7 @@ std::vector<dux::String> CreateProgramFolder(const dux::String& folder, const TF
   std::reverse(missing.begin(), missing.end());
   std::vector<dux::String> created;
   for (const dux::String& path : missing) {
-    if (!create(path, kProgramFolderAccess) && !dux::DirectoryExists(path)) {
+    if (!create(path, access) && !dux::DirectoryExists(path)) {
       const dux::String reason = dux::SysErrorMessage(dux::LastErrorCode());
       RemoveCreatedFolders(created);
       throw EInstallerInstallError(u"Cannot create the folder \"" + path + u"\": " + reason);

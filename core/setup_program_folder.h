@@ -22,10 +22,16 @@ inline constexpr char16_t kProgramFolderAccess[] = u"D:PAI(A;OICI;FA;;;SY)(A;OIC
 // error says why).
 using TFolderCreator = std::function<bool(const dux::String& folder, dux::StringView access)>;
 
-// Creates `folder` and its missing parents, outermost first, each with kProgramFolderAccess through
-// `create`; answers those it created, outermost first. Raises EInstallerInstallError naming the folder
+// The access list a new folder for `folder` asks for: inside one of the `protectedFolders` (the Program
+// Files folders) none, so that it takes its parent's as every program there does; elsewhere
+// kProgramFolderAccess.
+dux::String ProgramFolderAccess(dux::StringView folder, const std::vector<dux::String>& protectedFolders);
+
+// Creates `folder` and its missing parents, outermost first, each asking `create` for `access` (empty: the
+// parent's); answers those it created, outermost first. Raises EInstallerInstallError naming the folder
 // that could not be created and why.
-std::vector<dux::String> CreateProgramFolder(const dux::String& folder, const TFolderCreator& create);
+std::vector<dux::String> CreateProgramFolder(const dux::String& folder, dux::StringView access,
+                                             const TFolderCreator& create);
 
 // Removes the folders CreateProgramFolder answered, innermost first, as far as they are empty (a failed
 // fresh installation leaves no folder).
@@ -50,7 +56,8 @@ bool LetsNonAdministratorsChange(const TFolderAccessList& access);
 
 // --- Platform pieces ------------------------------------------------------------------------------------
 
-// CreateDirectory with the access list (Windows); natively the folder alone, without rights.
+// CreateDirectory with the access list, or with its parent's when `access` is empty (Windows); natively the
+// folder alone, without rights.
 bool SystemCreateFolder(const dux::String& folder, dux::StringView access);
 // The folder's owner and allowing entries; nullopt when they cannot be read, and natively.
 std::optional<TFolderAccessList> ReadFolderAccessList(const dux::String& folder);

@@ -46,12 +46,13 @@ TEST(ProgramFolder, CreatesEachMissingFolderWithProgramFilesRights) {
     asked.push_back(folder);
     return SystemCreateFolder(folder, access);
   };
-  const std::vector<dux::String> created = CreateProgramFolder(scratch.Path("Apps/Media/VORN"), create);
+  const std::vector<dux::String> created =
+      CreateProgramFolder(scratch.Path("Apps/Media/VORN"), kProgramFolderAccess, create);
   const std::vector<dux::String> expected{scratch.Folder("Apps/Media"), scratch.Folder("Apps/Media/VORN")};
   EXPECT_EQ(created, expected);
   EXPECT_EQ(asked, expected);
   EXPECT_TRUE(dux::DirectoryExists(scratch.Path("Apps/Media/VORN")));
-  EXPECT_TRUE(CreateProgramFolder(scratch.Folder("Apps/Media/VORN"), create).empty());
+  EXPECT_TRUE(CreateProgramFolder(scratch.Folder("Apps/Media/VORN"), kProgramFolderAccess, create).empty());
 
   // What the run left in them keeps them; empty ones go, innermost first.
   fs::create_directories(dux::ToUtf8(scratch.Path("Apps/Media/VORN/Skins")));
@@ -71,12 +72,23 @@ TEST(ProgramFolder, FailureNamesTheFolderAndTakesBackItsParents) {
     return folder != refused && SystemCreateFolder(folder, access);
   };
   try {
-    CreateProgramFolder(scratch.Path("Apps/VORN"), create);
+    CreateProgramFolder(scratch.Path("Apps/VORN"), kProgramFolderAccess, create);
     ADD_FAILURE() << "no failure";
   } catch (const EInstallerInstallError& e) {
     EXPECT_NE(e.Message().find(u"\"" + refused + u"\""), dux::String::npos) << dux::ToUtf8(e.Message());
   }
   EXPECT_FALSE(dux::DirectoryExists(scratch.Path("Apps")));
+}
+
+// Inside Program Files a new folder takes the folder's own rights, as every program there does; elsewhere it
+// asks for them.
+TEST(ProgramFolder, RightsAskedForInsideAndOutsideProgramFiles) {
+  const std::vector<dux::String> programFiles{u"C:\\Program Files\\", u"C:\\Program Files (x86)\\"};
+  EXPECT_EQ(ProgramFolderAccess(u"C:\\Program Files\\VORN\\", programFiles), u"");
+  EXPECT_EQ(ProgramFolderAccess(u"c:\\program files (x86)\\Media\\VORN", programFiles), u"");
+  EXPECT_EQ(ProgramFolderAccess(u"C:\\VORN\\", programFiles), kProgramFolderAccess);
+  EXPECT_EQ(ProgramFolderAccess(u"C:\\Program Files2\\VORN\\", programFiles), kProgramFolderAccess);
+  EXPECT_EQ(ProgramFolderAccess(u"D:\\Apps\\VORN\\", {}), kProgramFolderAccess);
 }
 
 TEST(ProgramFolder, WhoMayChangeAFolder) {

@@ -42,6 +42,7 @@ bool SystemKeepsAccessLists() {
 }  // namespace
 
 bool SystemCreateFolder(const dux::String& folder, dux::StringView access) {
+  if (access.empty()) return CreateDirectoryW(W(dux::SystemPath(folder)), nullptr) != FALSE;
   PSECURITY_DESCRIPTOR sd = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(W(dux::String(access)), SDDL_REVISION_1, &sd, nullptr))
     return false;

@@ -153,9 +153,13 @@ void TSetupThread::BeginRollback() {
     if (!result.Problems.empty()) throw EInstallerInstallError(report);
     session_.SendNotifyText(kNotifyStatusText, report);
   }
-  // The program folder is made first, with Program Files' rights rather than its parent's, before the record
-  // (inside it) takes these.
-  createdFolders_ = CreateProgramFolder(session_.DestPath(), &SystemCreateFolder);
+  // The program folder is made first, outside Program Files with Program Files' rights rather than its
+  // parent's, before the record (inside it) takes these.
+  ISetupResources& resources = session_.Resources();
+  const dux::String& dest = session_.DestPath();
+  createdFolders_ = CreateProgramFolder(
+      dest, ProgramFolderAccess(dest, {resources.ProgramFilesFolder(), resources.ProgramFilesX86Folder()}),
+      &SystemCreateFolder);
   rollback_ = TSetupRollback::Begin(session_.DestPath());
   session_.SetRollback(rollback_.get());
 }

@@ -37,7 +37,8 @@ class Scratch {
 
 TEST(ProgramFolderWin, NewFoldersGetProgramFilesRights) {
   Scratch scratch;
-  const std::vector<String> created = CreateProgramFolder(scratch.Path() + u"Apps\\VORN", &SystemCreateFolder);
+  const std::vector<String> created =
+      CreateProgramFolder(scratch.Path() + u"Apps\\VORN", kProgramFolderAccess, &SystemCreateFolder);
   for (const String& folder : created) scratch.Made(folder);
   ASSERT_EQ(created.size(), 2u);
   ASSERT_TRUE(dux::DirectoryExists(scratch.Path() + u"Apps\\VORN"));
