@@ -92,7 +92,11 @@ void FinishInterruptedRun(TSetup& setup, const TStartupSeams& seams) {
 }
 
 // The silent run: the worker runs while the main thread serves its notifications.
-int RunSilently(TSetup& setup, int& failureCode) {
+int RunSilently(TSetup& setup, const TStartupSeams& seams, int& failureCode) {
+  // An existing destination keeps its rights; the page would warn that programs with administrator rights
+  // will start from a folder others may change.
+  if (seams.ReportSilentNote && setup.System().FolderOpenToNonAdministrators(setup.DestPath()))
+    seams.ReportSilentNote(dux::Format(setup.Resources().GetText(u"Common", u"W4"), {setup.DestPath()}));
   failureCode = kExitFailed;
   bool cancelled = false;
   {
@@ -102,7 +106,12 @@ int RunSilently(TSetup& setup, int& failureCode) {
   }
   if (setup.HasErrors()) {
     failureCode = cancelled ? kExitCancelled : kExitFailed;
-    throw EInstallerInstallError(setup.Errors().Text());
+    // Only a fault of the program brings the bug report's class and stack; a refused choice is told plainly.
+    const dux::TDUXStringList& errors = setup.Errors();
+    for (int32_t i = 0; i < errors.Count(); ++i) {
+      if (HasStackText(errors.Strings(i))) throw EInstallerInstallError(errors.Text());
+    }
+    throw EInstallerRefusal(errors.Text());
   }
   setup.RunPostInstallActions();
   return kExitDone;
@@ -117,7 +126,7 @@ int RunSteps(const String& arguments, const TStartupSeams& seams, std::unique_pt
   setup->Resources().InitializeLanguages();
   RefuseDestination(*setup, arguments);
   FinishInterruptedRun(*setup, seams);
-  if (setup->HasOption(soSilent)) return RunSilently(*setup, failureCode);
+  if (setup->HasOption(soSilent)) return RunSilently(*setup, seams, failureCode);
   return seams.RunWizard(*setup);
 }
 
@@ -146,7 +155,7 @@ int RunStartupSteps(const String& arguments, const TStartupSeams& seams) {
     // Every failure ends in the box, foreign exceptions included, rather than in a crash.
     const String stack = seams.ExceptionStackText ? seams.ExceptionStackText() : String();
     const TSetupErrorInfo error = DescribeCurrentException();
-    const String report = BugReportText(error.Message, error.ClassName, stack);
+    const String report = error.Plain ? error.Message : BugReportText(error.Message, error.ClassName, stack);
     const bool silent = dux::HasSwitch(arguments, u"AUTO") && dux::HasSwitch(arguments, u"SILENT");
     if (silent && seams.ReportSilentFailure) seams.ReportSilentFailure(report);
     seams.ShowMessage(report, kSetupCaption, kBoxError, silent ? kSilentBoxSeconds : 0);

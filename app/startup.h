@@ -63,6 +63,8 @@ struct TStartupSeams {
   // Leaves the reason of a failed silent run where it can be read afterwards without a box: the standard
   // error of a console or script that started the run, and the Windows Application event log.
   std::function<void(const String& text)> ReportSilentFailure;
+  // Leaves a note of a silent run that goes on (a destination others may change) in the same places.
+  std::function<void(const String& text)> ReportSilentNote;
   // The call stack of the exception being handled, one frame a line; empty when unknown.
   std::function<String()> ExceptionStackText;
 };

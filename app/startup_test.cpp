@@ -41,6 +41,7 @@ struct FakeSystem {
   std::set<String> folders;
   std::function<void(FakeResources&, FakeProductInfo&)> configure;
   std::function<std::unique_ptr<TSetup>(const String&)> createSession;  // replaces the fakes' session
+  TSetupSystem sessionSystem;  // what the session asks of the machine; the machine's answers where unset
 
   std::vector<String> elevated;
   std::vector<intptr_t> spawnWindows;
@@ -50,6 +51,7 @@ struct FakeSystem {
   std::vector<String> spawned;
   std::vector<Box> boxes;
   std::vector<String> reports;  // what a silent failure left to be read afterwards
+  std::vector<String> notes;    // what a silent run noted beside its work
   int sessions = 0;
   int wizardCode = kExitDone;         // what the wizard answers when its window closes
   std::function<void()> wizardFails;  // raises while the window is built
@@ -69,7 +71,7 @@ struct FakeSystem {
       ++sessions;
       if (createSession) return createSession(arguments);
       // The fixture stays: the session records the programs it starts in it.
-      fixture = std::make_unique<SessionFixture>(arguments, configure);
+      fixture = std::make_unique<SessionFixture>(arguments, configure, sessionSystem);
       return std::move(fixture->setup);
     };
     s.FolderExists = [this](const String& folder) { return folders.count(folder) != 0; };
@@ -84,6 +86,7 @@ struct FakeSystem {
           {text, caption, style, closeAfterSeconds, HasSetupInstance() ? SetupInstance().DestPath() : u"-"});
     };
     s.ReportSilentFailure = [this](const String& text) { reports.push_back(text); };
+    s.ReportSilentNote = [this](const String& text) { notes.push_back(text); };
     s.RunWizard = [this](TSetup& setup) {
       wizards.push_back(setup.DestPath());
       if (wizardFails) wizardFails();
@@ -297,6 +300,38 @@ TEST(Startup, FailedSilentRunShowsTheErrorListAndEndsWithFour) {
   EXPECT_EQ(run.system.reports, std::vector<String>{run.system.boxes[0].text});
 }
 
+// A destination that users other than the administrators may change keeps its rights; a silent run says so
+// where its reasons go, and installs.
+TEST(Startup, SilentRunNotesAFolderOthersMayChange) {
+  SilentRun run(2);
+  const auto actions = run.system.configure;
+  run.system.configure = [&actions](FakeResources& resources, FakeProductInfo& product) {
+    actions(resources, product);
+    resources.texts[u"Common/W4"] = u"Others may change \"%s\"";
+  };
+  run.system.sessionSystem.FolderOpenToNonAdministrators = [](const String& folder) { return folder == u"D:\\A\\"; };
+  EXPECT_EQ(run.system.Run(u"/AUTO=D:\\A /SILENT"), kExitDone);
+  EXPECT_EQ(run.system.notes, std::vector<String>{u"Others may change \"D:\\A\\\""});
+  EXPECT_EQ(run.script.executed, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(run.system.boxes.empty());
+
+  SilentRun closed(2);
+  closed.system.sessionSystem.FolderOpenToNonAdministrators = [](const String&) { return false; };
+  EXPECT_EQ(closed.system.Run(u"/AUTO=D:\\A /SILENT"), kExitDone);
+  EXPECT_TRUE(closed.system.notes.empty());
+}
+
+// A refusal of the user's choice met while working (too little room) is told as it is, beside no fault; a
+// fault beside it still brings its class and stack.
+TEST(Startup, SilentRunRefusedWhileWorkingIsToldPlainly) {
+  SilentRun run(3);
+  run.script.behaviour[2] = [](TSetupAction&) { throw EInstallerRefusal(u"Not enough room on D:\\"); };
+  EXPECT_EQ(run.system.Run(u"/AUTO=D:\\A /SILENT"), kExitFailed);
+  ASSERT_EQ(run.system.boxes.size(), 1u);
+  EXPECT_EQ(run.system.boxes[0].text, u"Not enough room on D:\\\r\n");
+  EXPECT_EQ(run.system.reports, std::vector<String>{run.system.boxes[0].text});
+}
+
 // Only /AUTO /SILENT together make a silent run; any other failure waits for the user and reports nothing.
 TEST(Startup, OnlyASilentRunsBoxClosesByItself) {
   const struct {
@@ -342,7 +377,11 @@ TEST(Startup, RefusedAutoDestinationEndsInTheBoxBeforeAnyWork) {
       resources.texts[u"Common/DestNotFullPath"] = u"Not into \"%s\": not a full path";
     };
     EXPECT_EQ(run.system.Run(c.arguments), kExitCouldNotStart);
-    ExpectErrorBox(run.system, c.message, u"EInstallerDestinationError");
+    // The user's choice is refused, the program did not fail: the reason alone, no class and no stack.
+    ASSERT_EQ(run.system.boxes.size(), 1u);
+    EXPECT_EQ(run.system.boxes[0].text, c.message);
+    EXPECT_EQ(run.system.boxes[0].style, kBoxError);
+    EXPECT_EQ(run.system.reports, std::vector<String>(c.silent ? 1 : 0, c.message));
     EXPECT_TRUE(run.script.executed.empty());
     EXPECT_TRUE(run.system.wizards.empty());
     ASSERT_EQ(run.system.boxes.size(), 1u);

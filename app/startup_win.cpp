@@ -46,7 +46,7 @@ void ShowMessageBox(const String& text, const String& caption, uint32_t style, u
 }
 
 // To the standard error that a console or a script handed the run, and to the Application event log.
-void ReportFailure(const String& text) {
+void Report(const String& text, WORD eventType) {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   if (error && error != INVALID_HANDLE_VALUE && GetFileType(error) != FILE_TYPE_UNKNOWN) {
     const std::string line = "Setup: " + dux::ToUtf8(text) + "\r\n";
@@ -55,10 +55,13 @@ void ReportFailure(const String& text) {
   }
   if (const HANDLE log = RegisterEventSourceW(nullptr, L"VORN Setup")) {
     const wchar_t* strings[] = {dux::win::W(text)};
-    ReportEventW(log, EVENTLOG_ERROR_TYPE, 0, 1, nullptr, 1, 0, strings, nullptr);
+    ReportEventW(log, eventType, 0, 1, nullptr, 1, 0, strings, nullptr);
     DeregisterEventSource(log);
   }
 }
+
+void ReportFailure(const String& text) { Report(text, EVENTLOG_ERROR_TYPE); }
+void ReportNote(const String& text) { Report(text, EVENTLOG_WARNING_TYPE); }
 
 }  // namespace
 
@@ -111,6 +114,7 @@ TStartupSeams SystemStartupSeams() {
   seams.RunWizard = [](TSetup& setup) { return ui::RunWizard(setup); };
   seams.ShowMessage = &ShowMessageBox;
   seams.ReportSilentFailure = &ReportFailure;
+  seams.ReportSilentNote = &ReportNote;
   seams.ExceptionStackText = &dux::LastThrowStackText;
   return seams;
 }

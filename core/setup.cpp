@@ -160,17 +160,21 @@ void TSetup::SetRollback(TSetupRollback* rollback) { changes_->SetRecord(rollbac
 
 void TSetup::SetDestPath(dux::StringView path) {
   // Judged as given, before the system's full form hides a relative path, and as expanded, when a short
-  // name stands for a refused folder.
-  const TDestinationFolders folders{resources_->WindowsFolder(),         resources_->ProgramFilesFolder(),
-                                    resources_->ProgramFilesX86Folder(), resources_->UserProfileFolder(),
-                                    resources_->UserDesktopFolder(),     resources_->UserDocumentsFolder()};
-  destProblem_ = DestinationProblem(path, folders);
+  // name stands for a refused folder; the folder either leads to is judged too.
+  TDestinationFolders folders = system_.DestinationFolders();
+  folders.Windows = resources_->WindowsFolder();
+  folders.ProgramFiles = resources_->ProgramFilesFolder();
+  folders.ProgramFilesX86 = resources_->ProgramFilesX86Folder();
+  folders.Profile = resources_->UserProfileFolder();
+  folders.Desktop = resources_->UserDesktopFolder();
+  folders.Documents = resources_->UserDocumentsFolder();
+  destProblem_ = DestinationProblem(path, folders, system_.ResolvePath);
   if (path == destPath_) return;
   dux::String normal = ExpandPathForm(path);
   if (!normal.empty() && normal.back() != u'\\') normal += u'\\';
   destPath_ = std::move(normal);
   changes_->Refresh();
-  if (destProblem_.empty()) destProblem_ = DestinationProblem(destPath_, folders);
+  if (destProblem_.empty()) destProblem_ = DestinationProblem(destPath_, folders, system_.ResolvePath);
   ReadInstalled();
 }
 

@@ -16,8 +16,11 @@ DUX_DECLARE_EXCEPTION(EInstallerBackupError, EInstallerGeneralError);
 DUX_DECLARE_EXCEPTION(EInstallerInstallError, EInstallerGeneralError);
 DUX_DECLARE_EXCEPTION(EInstallerUpdateError, EInstallerInstallError);
 DUX_DECLARE_EXCEPTION(EInstallerMysteryError, EInstallerGeneralError);
+// A refusal of the user's own choice (a destination, too little room): no fault of the program, so the
+// start-up box and the worker's error entry tell its message alone, without class and call stack.
+DUX_DECLARE_EXCEPTION(EInstallerRefusal, EInstallerGeneralError);
 // A destination that cannot be installed into (core/setup_destination.h), named by /AUTO.
-DUX_DECLARE_EXCEPTION(EInstallerDestinationError, EInstallerGeneralError);
+DUX_DECLARE_EXCEPTION(EInstallerDestinationError, EInstallerRefusal);
 
 class EInstallerNoAdminRightsError : public EInstallerGeneralError {
  public:

@@ -1,6 +1,7 @@
 #include "core/setup_system.h"
 
 #include "core/setup_extract_helper.h"
+#include "core/setup_program_folder.h"
 
 namespace setup {
 
@@ -10,6 +11,10 @@ TSetupSystem WithMachineDefaults(TSetupSystem system) {
   if (!system.WindowsMajorVersion) system.WindowsMajorVersion = &SystemWindowsMajorVersion;
   if (!system.WindowsMinorVersion) system.WindowsMinorVersion = &SystemWindowsMinorVersion;
   if (!system.FreeSpace) system.FreeSpace = &SystemFreeSpace;
+  if (!system.ResolvePath) system.ResolvePath = &SystemResolvePath;
+  if (!system.DestinationFolders) system.DestinationFolders = &SystemDestinationFolders;
+  if (!system.FolderOpenToNonAdministrators)
+    system.FolderOpenToNonAdministrators = &SystemFolderOpenToNonAdministrators;
   return system;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/setup_destination.h"
 #include "core/setup_users.h"
 #include "dux/text.h"
 
@@ -33,6 +34,13 @@ struct TSetupSystem {
   // The bytes this user may still write on the volume that holds `folder`, an existing folder; negative
   // when the system cannot tell.
   std::function<int64_t(const dux::String& folder)> FreeSpace;
+  // What an existing path leads to (its final path and identity) and the machine's folders that cannot be
+  // the destination (core/setup_destination.h); natively nothing resolves and no folder is known.
+  TPathResolver ResolvePath;
+  std::function<TDestinationFolders()> DestinationFolders;
+  // An existing folder that users other than the administrators may change (core/setup_program_folder.h);
+  // false where the system cannot tell.
+  std::function<bool(const dux::String& folder)> FolderOpenToNonAdministrators;
 };
 
 // The running Windows' major version as the system reports it, whatever the program's manifest says.

@@ -11,6 +11,7 @@
 #include "core/setup_errors.h"
 #include "core/setup_notify.h"
 #include "core/setup_product_info.h"
+#include "core/setup_program_folder.h"
 #include "core/setup_resources_interface.h"
 #include "core/setup_rollback.h"
 #include "core/setup_rollback_check.h"
@@ -48,6 +49,10 @@ dux::String ComposeErrorText(dux::StringView message, dux::StringView stackText)
   return text;
 }
 
+bool HasStackText(dux::StringView entry) {
+  return entry.find(dux::String(u"\r\n") + kSeparator + u"\r\n") != dux::StringView::npos;
+}
+
 dux::String ShortClassName(const std::type_info& type) {
   std::string name = type.name();
 #if __has_include(<cxxabi.h>)
@@ -65,6 +70,8 @@ dux::String ShortClassName(const std::type_info& type) {
 TSetupErrorInfo DescribeCurrentException() {
   try {
     throw;
+  } catch (const EInstallerRefusal& e) {
+    return {e.Message(), dux::FromUtf8(e.ClassName()), true};
   } catch (const dux::Exception& e) {
     return {e.Message(), dux::FromUtf8(e.ClassName())};
   } catch (const std::exception& e) {
@@ -117,8 +124,10 @@ void TSetupThread::Execute() {
     try {
       const TSetupErrorInfo error = DescribeCurrentException();
       const bool inAction = index >= 0 && index < actions_.Count();
-      session_.AddError(ComposeErrorText(
-          error.Message, StackText(error, inAction ? &actions_.Items(index) : nullptr, index, actions_.Count())));
+      session_.AddError(
+          error.Plain ? error.Message
+                      : ComposeErrorText(error.Message, StackText(error, inAction ? &actions_.Items(index) : nullptr,
+                                                                  index, actions_.Count())));
     } catch (...) {
       // Nothing is left to report with; kNotifyFinished still ends the run.
     }
@@ -126,6 +135,8 @@ void TSetupThread::Execute() {
   // A finished action is not cancelled any more.
   SetCurrentAction(nullptr);
   EndRollback(failed || Terminated());
+  // A fresh installation undone leaves no folder it made.
+  if (failed || Terminated()) RemoveCreatedFolders(createdFolders_);
   session_.SendNotify(kNotifyFinished, Terminated() ? 1 : 0);
 }
 
@@ -144,6 +155,13 @@ void TSetupThread::BeginRollback() {
     if (!result.Problems.empty()) throw EInstallerInstallError(report);
     session_.SendNotifyText(kNotifyStatusText, report);
   }
+  // The program folder is made first, outside Program Files with Program Files' rights rather than its
+  // parent's, before the record (inside it) takes these.
+  ISetupResources& resources = session_.Resources();
+  const dux::String& dest = session_.DestPath();
+  createdFolders_ = CreateProgramFolder(
+      dest, ProgramFolderAccess(dest, {resources.ProgramFilesFolder(), resources.ProgramFilesX86Folder()}),
+      &SystemCreateFolder);
   rollback_ = TSetupRollback::Begin(session_.DestPath());
   session_.SetRollback(rollback_.get());
 }

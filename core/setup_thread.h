@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/setup_action.h"
 #include "core/setup_session.h"
@@ -41,7 +42,8 @@ class TSetupThread : public dux::TDUXThread {
   ISetupSession& session_;
   TSetupActionList actions_;
   std::unique_ptr<TSetupRollback> rollback_;
-  TSetupAction* current_ = nullptr;  // not owned; guarded by lock_ against Terminate
+  std::vector<dux::String> createdFolders_;  // the program folder and its parents, made by this run
+  TSetupAction* current_ = nullptr;          // not owned; guarded by lock_ against Terminate
   std::mutex lock_;
 };
 
@@ -50,10 +52,16 @@ class TSetupThread : public dux::TDUXThread {
 // line, then the frames recorded where it was thrown (none natively).
 dux::String ComposeErrorText(dux::StringView message, dux::StringView stackText);
 
-// Message and class name of the exception being handled (call inside a catch block).
+// Whether an error entry carries a stack text (a fault of the program), as ComposeErrorText makes it; a
+// refusal of the user's choice is its message alone.
+bool HasStackText(dux::StringView entry);
+
+// Message and class name of the exception being handled (call inside a catch block); Plain for a refusal
+// of the user's choice (EInstallerRefusal), which is told without class and stack.
 struct TSetupErrorInfo {
   dux::String Message;
   dux::String ClassName;
+  bool Plain = false;
 };
 TSetupErrorInfo DescribeCurrentException();
 

@@ -193,7 +193,7 @@ void TSetupActionPrepare::CheckRoom(const TSetupFileList& backup) const {
   const String folder = ExistingFolder(dest);
   const int64_t free = folder.empty() ? -1 : Session().System().FreeSpace(folder);
   const String problem = RoomProblem(room, free, VolumeRoot(dest), GetCommonText(u"E5"));
-  if (!problem.empty()) throw EInstallerInstallError(problem);
+  if (!problem.empty()) throw EInstallerRefusal(problem);  // the drive chosen is too small: no fault of ours
 }
 
 void TSetupActionPrepare::WriteArchive(const TSetupFileList& backup) {

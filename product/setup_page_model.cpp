@@ -24,6 +24,8 @@ TSetupPageView SetupPageView(TSetup& setup) {
   const bool replaces =
       product.GetInstalledVersion() > 0 || (!setup.HasOption(soPortable) && product.FindsInstallationElsewhere());
   if (!update && replaces) view.Warnings.push_back(u"W3");
+  // An existing folder keeps its rights: programs with administrator rights will start from it.
+  if (setup.System().FolderOpenToNonAdministrators(setup.DestPath())) view.Warnings.push_back(u"W4");
   return view;
 }
 

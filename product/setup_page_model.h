@@ -17,7 +17,9 @@ struct TSetupPageView {
   bool BackupChecked = false;
   bool ModeEnabled = true;  // both radios: an update keeps the mode of the installed copy
   bool Portable = false;
-  std::vector<dux::String> Warnings;  // "PageSetup" keys, "W1" before "W3"
+  // "PageSetup" keys, "W1" before "W3" before "W4" (users other than the administrators may change the
+  // existing destination)
+  std::vector<dux::String> Warnings;
   // Why the destination cannot be installed into ("PageSetup" key, core/setup_destination.h); shown instead
   // of the warnings, which speak of an installation that cannot happen there.
   dux::String Refusal;

@@ -141,9 +141,15 @@ TEST(SetupPageModel, WalksThePageCases) {
       {"browsing to a root appends the name", false, {{'B', u"C:\\"}}, u"C:\\VORN\\", "installed", true},
       {"a good folder after a refused one",
        false,
-       {{'T', u"C:\\Windows"}, {'T', u"C:\\Windows\\VORN"}},
-       u"C:\\Windows\\VORN\\",
+       {{'T', u"C:\\Windows"}, {'T', u"C:\\Apps\\VORN"}},
+       u"C:\\Apps\\VORN\\",
        "installed",
+       true},
+      {"inside the Windows folder",
+       false,
+       {{'T', u"C:\\Windows\\VORN"}},
+       u"C:\\Windows\\VORN\\",
+       "installed refused:DestInsideWindows next:off",
        true},
       {"a refused folder's installed copy is not offered a warning",
        true,
@@ -175,6 +181,34 @@ TEST(SetupPageModel, WalksThePageCases) {
     EXPECT_EQ(dux::ToUtf8(setup.DestPath()), dux::ToUtf8(c.destination));
     EXPECT_EQ(Describe(SetupPageView(setup)), c.view);
     EXPECT_EQ(IntegrationPageActive(setup), c.integration);
+  }
+}
+
+// An existing folder that users other than the administrators may change keeps its rights, and the page says
+// that programs with administrator rights will start from it; a refused folder is not warned about.
+TEST(SetupPageModel, WarnsOfAFolderOthersMayChange) {
+  TSetupSystem system = WithMachineDefaults({});
+  system.FolderOpenToNonAdministrators = [](const String& folder) {
+    return folder == u"D:\\Shared\\VORN\\" || folder == u"D:\\Old\\" || folder == u"C:\\";
+  };
+  SessionFixture fixture(
+      u"",
+      [](auto&, auto& product) {
+        product.installed[u"D:\\Old\\"] = InstalledCopy{.updatable = true, .portable = false, .version = 5402};
+      },
+      system);
+  const struct {
+    const char16_t* path;
+    const char* view;
+  } cases[] = {
+      {u"D:\\Shared\\VORN", "installed W4"},
+      {u"D:\\Old", "update:checked backup:checked mode:off installed W1 W4"},
+      {u"D:\\Apps\\VORN", "installed"},
+      {u"C:\\", "installed refused:DestDriveRoot next:off"},
+  };
+  for (const auto& c : cases) {
+    ApplyDestPath(*fixture.setup, c.path);
+    EXPECT_EQ(Describe(SetupPageView(*fixture.setup)), c.view) << dux::ToUtf8(c.path);
   }
 }
 

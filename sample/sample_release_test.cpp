@@ -91,8 +91,11 @@ const std::map<std::string, std::vector<std::string>> kProgramKeys = {
 
 // The reasons a destination is refused: the page says them in "PageSetup", the box of an /AUTO run in
 // "Common" with the path.
-const std::string kDestinationReasons[] = {U8(setup::kDestNotFullPath), U8(setup::kDestDriveRoot),
-                                           U8(setup::kDestSystemFolder)};
+const std::string kDestinationReasons[] = {
+    U8(setup::kDestNotFullPath), U8(setup::kDestDriveRoot), U8(setup::kDestSystemFolder), U8(setup::kDestInsideWindows),
+    U8(setup::kDestDevicePath), U8(setup::kDestStreamName), U8(setup::kDestAdminShare),
+    // Not a refusal: the warning about a folder that non-administrators may change.
+    "W4"};
 
 std::map<std::string, std::vector<std::string>> ProgramKeys() {
   auto keys = kProgramKeys;

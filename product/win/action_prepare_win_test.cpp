@@ -317,7 +317,7 @@ TEST_F(PrepareTest, TooLittleRoomStopsTheRunBeforeTheBackup) {
       try {
         Run();
         ADD_FAILURE() << "the run went on";
-      } catch (const EInstallerInstallError& e) {
+      } catch (const EInstallerRefusal& e) {  // told plainly: the user chose the drive
         EXPECT_EQ(e.Message(), u"No room on " + dest_.substr(0, 3) + u": " + c.refusal);
       }
       for (const auto& [name, bytes] : old) {

@@ -70,7 +70,7 @@ scenario_AutoDestinationRefusedInTheBox() {
   user=$(user_folder)
   before=$(disk_state)
   while IFS='|' read -r dest reason; do
-    expect_box 1 "Setup cannot install VORN into \"$dest\": $reason" "EInstallerDestinationError" -- \
+    expect_box 1 "Setup cannot install VORN into \"$dest\": $reason" -- \
       "$SETUP_EXE" "/AUTO=$dest"
   done <<EOF
 C:\\|$kRoot

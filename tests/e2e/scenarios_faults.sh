@@ -109,8 +109,9 @@ scenario_NoRoomForTheBackupChangesNothing() {
   text=$(answer_setup_box)
   wait_exit
   expect_code "$EXIT_CODE" 4
-  expect_text "$text" "TSetupActionPrepare" 'There is not enough space on the disk E:\ to install VORN: ' \
-    ' MB are needed, 0.0 MB are free.'
+  expect_text "$text" 'There is not enough space on the disk E:\ to install VORN: ' ' MB are needed, 0.0 MB are free.'
+  # The drive the user chose is too small: told plainly, not as a fault with its class and stack.
+  ! grep -qE "Exception class|TSetupActionPrepare|-----" <<<"$text" || fail "the refusal reads as a fault: $text"
   settle
   [ ! -e "$dest/!Backup" ] || fail "the refused run began a backup"
   check_files "$dest"
