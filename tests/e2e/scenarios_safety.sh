@@ -110,7 +110,18 @@ scenario_CorruptedProductPackageEndsTheWizardAtOnce() {
   expect_text "$text" "Package was corrupted" "Exception class: ESetupPackageReadError"
   [ "$(snapshot "$kDefaultFolder")" = "$before" ] || fail "the installed copy changed"
   expect_vorn_running
-  echo "ok: the wizard ended with \"Package was corrupted\" before anything was chosen or changed"
+
+  # The same two checks where a worker does run: with /AUTO the work starts at once, before the reading
+  # has ended; it waits for the package and fails before its first action (closing VORN).
+  start_wizard "$prefix/drive_c/Setup.exe" /AUTO
+  wait_page Finish
+  expect_text "$(wizard_tree)" "Package was corrupted"
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 4
+  [ "$(snapshot "$kDefaultFolder")" = "$before" ] || fail "the work changed the installed copy"
+  expect_vorn_running
+  echo "ok: the wizard ended with \"Package was corrupted\" before anything was chosen or changed; with /AUTO the work stopped before its first step"
 }
 
 # Install, uninstall, install again: the second installation is a fresh one (the settings file an
