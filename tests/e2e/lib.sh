@@ -651,8 +651,10 @@ without_mnemonics() { sed -E 's/&(.?)/\1/g' <<<"$1"; }
 
 # watch_folder FOLDER: from now on, each name created or moved into FOLDER is a line of the file WATCHED
 # ("created NAME", "moved in NAME"), also what is taken away again later; the watch ends with the scenario.
+# A line of the scenario's own (echo "-- ..." >>"$WATCHED") marks when something happened in between.
 watch_folder() {
   WATCHED=$prefix/.watched
+  rm -f "$WATCHED"
   python3 "$(dirname "${BASH_SOURCE[0]}")/watch_folder.py" "$1" "$WATCHED" &
   local waited=0
   until [ "$(head -n 1 "$WATCHED" 2>/dev/null)" = ready ]; do

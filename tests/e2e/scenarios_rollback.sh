@@ -127,14 +127,18 @@ scenario_RollbackUpdateCancelledWhileUnpacking() {
   wait_unpacking "$kDefaultFolder" "$marker"
   drive close --class TWizardForm
   question=$(drive answer --caption "VORN Setup" --button OK --print-text --timeout 30) || fail "closing did not ask"
+  echo "-- the cancel confirmed" >>"$WATCHED"
   expect_text "$question" "Are you sure you want to cancel VORN Setup?"
   # The window stays to say what came back: the user presses Finish.
   wait_page Finish
-  # The cancel landed inside the unpacking: the extraction began (it made Media\) and never reached its end,
-  # where it writes the new Uninstall.exe.
-  grep -qx "created Media" "$WATCHED" || fail "the watch saw no extraction begin: $(cat "$WATCHED")"
-  ! grep -q " Uninstall.exe$" "$WATCHED" ||
-    fail "the extraction had ended before the cancel (it wrote Uninstall.exe): a larger product is needed"
+  # The cancel was confirmed inside the unpacking: the extraction had begun (it made Media\) and had not
+  # reached its end, where it writes the new Uninstall.exe (the work stops after its current step: the
+  # extraction ends all the same, and its files are undone).
+  local confirmed
+  confirmed=$(sed '/^-- the cancel confirmed$/q' "$WATCHED")
+  grep -qx "created Media" <<<"$confirmed" || fail "the watch saw no extraction begin before the cancel: $(cat "$WATCHED")"
+  ! grep -qx "created Uninstall.exe" <<<"$confirmed" ||
+    fail "the extraction had ended before the cancel (it wrote Uninstall.exe): a larger product is needed;"$'\n'"made in the folder:"$'\n'"$(cat "$WATCHED")"
   local page
   page=$(wizard_tree)
   expect_text "$page" "The operation was cancelled by the user." \

@@ -111,8 +111,9 @@ scenario_CorruptedProductPackageEndsTheWizardAtOnce() {
   [ "$(snapshot "$kDefaultFolder")" = "$before" ] || fail "the installed copy changed"
   expect_vorn_running
 
-  # The same two checks where a worker does run: with /AUTO the work starts at once, before the reading
-  # has ended; it waits for the package and fails before its first action (closing VORN).
+  # Where the work does run (/AUTO starts it at once), its first step closes VORN without waiting for the
+  # reading (it changes nothing on disk); then it fails on the package before anything on disk changes. So
+  # the VORN still running above shows that no work began in the wizard.
   start_wizard "$prefix/drive_c/Setup.exe" /AUTO
   wait_page Finish
   expect_text "$(wizard_tree)" "Package was corrupted"
@@ -120,8 +121,9 @@ scenario_CorruptedProductPackageEndsTheWizardAtOnce() {
   wait_setup
   expect_code "$EXIT_CODE" 4
   [ "$(snapshot "$kDefaultFolder")" = "$before" ] || fail "the work changed the installed copy"
-  expect_vorn_running
-  echo "ok: the wizard ended with \"Package was corrupted\" before anything was chosen or changed; with /AUTO the work stopped before its first step"
+  ! kill -0 "$VORN_PID" 2>/dev/null || fail "the work left VORN running: a running VORN shows nothing"
+  echo "ok: the wizard ended with \"Package was corrupted\" before anything was chosen or changed (VORN ran on);" \
+    "with /AUTO the work closed VORN and then stopped before anything on disk changed"
 }
 
 # Install, uninstall, install again: the second installation is a fresh one (the settings file an

@@ -2,8 +2,8 @@
 """Writes every name created in FOLDER (not below it), one line each as it happens, until it is ended.
 
 Usage: watch_folder.py FOLDER OUT
-A scenario learns from it what was made in a folder even when an undo took it away again: the first line
-of OUT is "ready" once the watch is in place."""
+A scenario learns from it what was made in a folder even when an undo took it away again, and when: the
+first line of OUT is "ready" once the watch is in place, and the scenario may append lines of its own."""
 import ctypes
 import os
 import sys
@@ -18,7 +18,8 @@ if fd < 0:
     sys.exit(f"watch_folder.py: inotify_init1 failed: {os.strerror(ctypes.get_errno())}")
 if libc.inotify_add_watch(fd, os.fsencode(folder), IN_CREATE | IN_MOVED_TO) < 0:
     sys.exit(f"watch_folder.py: cannot watch {folder}: {os.strerror(ctypes.get_errno())}")
-with open(out_path, "w", buffering=1) as out:
+# Appended to, so that the scenario can write lines of its own in between (when it pressed a button).
+with open(out_path, "a", buffering=1) as out:
     out.write("ready\n")
     while True:
         data = os.read(fd, 65536)
