@@ -38,14 +38,15 @@ timed() {
 }
 
 # Configure, build and run one preset's ctest suite; keeps ctest's summary line visible and names every
-# test that was skipped. Extra configure arguments come from the array `configure_args`.
+# test that was skipped. Extra configure arguments come from the array `configure_args`, extra ctest
+# arguments from `ctest_args`.
 suite() {
   local preset=$1
   echo "== $preset"
   timed "$preset build" eval 'step "$preset-configure" cmake --preset "$preset" "${configure_args[@]}" &&
     step "$preset-build" cmake --build --preset "$preset"' || { failed+=("$preset"); return; }
   timed "$preset tests" ctest --preset "$preset" -j "${jobs:-$(nproc)}" --timeout 300 --output-on-failure \
-    >"$log_dir/$preset-test.log" 2>&1
+    "${ctest_args[@]}" >"$log_dir/$preset-test.log" 2>&1
   local rc=$?
   grep -E "tests passed|tests failed|\(Failed\)|\(Timeout\)|\(SEGFAULT\)|\(Subprocess|\(Not Run\)" "$log_dir/$preset-test.log"
   skipped_tests "$preset" "$log_dir/$preset-test.log" "$root/build/$preset/Testing/Temporary/LastTest.log"
@@ -128,8 +129,13 @@ failed_outputs() {
 }
 
 configure_args=()
+ctest_args=()
 suite native
+# The 4 GiB zip streams (the tests named *Large, minutes of deflating each) run in the native suite above;
+# under the sanitizers they would stream the same bytes through the same code (zlib is not instrumented).
+ctest_args=(-E 'Large$')
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 suite sanitize
+ctest_args=()
 
 # Windows: every test program and scenario runs alone through tests/wine/wine-run.sh (its own copy of a
 # prefix booted once for the build tree, its own wineserver and display); booting first keeps that out of
@@ -146,16 +152,31 @@ tests/wine/wine-run.sh --template "$root/build/win64/wine-template" --sweep  # r
 configure_args=()
 echo "== fuzz"
 fuzz_started=$SECONDS
+# Each target fuzzes on one core for FUZZ_SECONDS; as many run side by side as there are cores.
+fuzz_one() {
+  local target=$1 name corpus seeds
+  name=$(basename "$target")
+  corpus=$root/build/fuzz/corpus/$name
+  mkdir -p "$corpus"
+  seeds=$root/tests/fixtures/fuzz/${name%_fuzzer}
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+  "$target" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 "$corpus" >"$log_dir/$name.log" 2>&1
+  echo $? >"$log_dir/$name.rc"
+}
 if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --preset fuzz; then
+  fuzzers=()
   for target in "$root"/build/fuzz/fuzz/*_fuzzer; do
-    [ -x "$target" ] || continue
+    [ -x "$target" ] && fuzzers+=("$target")
+  done
+  for target in "${fuzzers[@]}"; do
+    while [ "$(jobs -pr | wc -l)" -ge "$(nproc)" ]; do sleep 1; done
+    rm -f "$log_dir/$(basename "$target").rc"
+    fuzz_one "$target" &
+  done
+  wait
+  for target in "${fuzzers[@]}"; do
     name=$(basename "$target")
-    corpus=$root/build/fuzz/corpus/$name
-    mkdir -p "$corpus"
-    seeds=$root/tests/fixtures/fuzz/${name%_fuzzer}
-    [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-    if "$target" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 "$corpus" \
-      >"$log_dir/$name.log" 2>&1; then
+    if [ "$(cat "$log_dir/$name.rc" 2>/dev/null)" = 0 ]; then
       echo "$name: $(grep -E '^#[0-9]+.*(DONE|pulse)' "$log_dir/$name.log" | tail -n 1)"
     else
       echo "$name: FAILED"

@@ -601,14 +601,20 @@ wine_process_of() {
 # of the sample's files and FILES more of 64 KiB in "Media\": unpacking it takes seconds, so that a cancel
 # or a kill lands inside the extraction. Packed at the lowest level: the files are zeros.
 large_setup() {
-  local work=$prefix/.large i
+  local work=$prefix/.large
   rm -rf "$work"
   mkdir -p "$work/product/Media" "$prefix/drive_c/Large"
   "$VORNPACK" --key "$PACKAGE_KEY" extract "$SETUP_PKG" -o "$work/setup" >/dev/null || fail "cannot unpack $SETUP_PKG"
   "$VORNPACK" --key "$PACKAGE_KEY" extract "$PRODUCT_PKG" -o "$work/product" >/dev/null ||
     fail "cannot unpack $PRODUCT_PKG"
   head -c 65536 /dev/zero >"$work/clip.bin"
-  for i in $(seq -w "$1"); do ln "$work/clip.bin" "$work/product/Media/clip$i.bin"; done
+  # Hard links of one file, made by one process: a loop of 3000 ln processes alone took most of a minute.
+  python3 -c '
+import os, sys
+source, folder, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+for i in range(1, count + 1):
+    os.link(source, "%s/clip%0*d.bin" % (folder, len(str(count)), i))' "$work/clip.bin" "$work/product/Media" "$1" ||
+    fail "cannot lay out the large product"
   "$VORNPACK" --key "$PACKAGE_KEY" components "$work/setup" "$work/product" --write >/dev/null ||
     fail "cannot list the large product's components"
   LARGE_SETUP_EXE=$prefix/drive_c/Large/Setup.exe
