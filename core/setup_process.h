@@ -68,6 +68,12 @@ String CopyToTemp(const String& file_name, const String& folder = {});
 // for deletion at the next restart once it has put its files in it. Raises EOSError on failure.
 String CreatePrivateTempFolder();
 
+// Tests only: told of each folder CreatePrivateTempFolder made, with the security descriptor it asked the
+// system for (a SECURITY_DESCRIPTOR; null for none). Where the system keeps no access lists (Wine), what
+// was asked for is all a test can check. An empty watcher tells nothing (the program's case).
+using PrivateFolderWatcher = std::function<void(const String& folder, const void* security_descriptor)>;
+void WatchPrivateFolders(PrivateFolderWatcher watcher);
+
 // Copies the running uninstaller and its data file into a new private temporary folder, makes that the
 // current directory, starts the copy with PATH set to the installed folder, waits for it (serving sent
 // messages) and returns the result the copy handed over; kExitFailed when it handed over none (it died).

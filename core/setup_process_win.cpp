@@ -5,6 +5,7 @@
 #include <versionhelpers.h>
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/exit_codes.h"
@@ -115,6 +116,24 @@ String CopyToTemp(const String& file_name, const String& folder) {
   return target;
 }
 
+namespace {
+
+PrivateFolderWatcher& Watcher() {
+  static PrivateFolderWatcher watcher;
+  return watcher;
+}
+
+// CreateDirectory with `sa`, telling a test's watcher what was asked for.
+bool CreateFolderAsking(const String& folder, SECURITY_ATTRIBUTES* sa) {
+  if (!CreateDirectoryW(W(dux::SystemPath(folder)), sa)) return false;
+  if (Watcher()) Watcher()(folder, sa ? sa->lpSecurityDescriptor : nullptr);
+  return true;
+}
+
+}  // namespace
+
+void WatchPrivateFolders(PrivateFolderWatcher watcher) { Watcher() = std::move(watcher); }
+
 String CreatePrivateTempFolder() {
   // Full control for the system and the administrators, read and run for everyone else; nothing
   // inherited from the user's own temporary folder.
@@ -128,7 +147,7 @@ String CreatePrivateTempFolder() {
   for (int attempt = 0;; ++attempt) {
     const String folder = temp + u"Vorn" + RandomName() + u"\\";
     // A folder of that name existing already is not ours to use: try another name.
-    if (CreateDirectoryW(W(dux::SystemPath(folder)), &sa)) return folder;
+    if (CreateFolderAsking(folder, &sa)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS || attempt == 8) dux::win::RaiseLastOSError(folder);
   }
 }

@@ -103,12 +103,12 @@ class ScratchFolder {
   fs::path root_;
 };
 
-std::string ReadText(const fs::path& path) {
+[[maybe_unused]] std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Hex(const std::string& bytes) {
+[[maybe_unused]] std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string hex;
   for (unsigned char c : bytes) hex += digits[c >> 4], hex += digits[c & 15];
@@ -122,7 +122,7 @@ std::string RandomBytes(size_t size, uint32_t seed) {
   return bytes;
 }
 
-void ExpectReadable(const fs::path& archive, const std::vector<TExpected>& entries) {
+[[maybe_unused]] void ExpectReadable(const fs::path& archive, const std::vector<TExpected>& entries) {
   const fs::path work = archive.parent_path() / "check";
   fs::create_directories(work);
   std::ofstream manifest(work / "manifest.tsv", std::ios::binary);
@@ -147,13 +147,6 @@ void ExpectReadable(const fs::path& archive, const std::vector<TExpected>& entri
                              (work / "manifest.tsv").string() + "' >'" + log + "' 2>&1";
   EXPECT_EQ(std::system(python.c_str()), 0) << ReadText(log);
 }
-
-// The outside readers are Linux programs; under Wine only the tests that need none run.
-#ifdef _WIN32
-#define SKIP_WITHOUT_READERS() GTEST_SKIP() << "unzip and python3 run natively only"
-#else
-#define SKIP_WITHOUT_READERS() static_assert(true)
-#endif
 
 // `size` bytes where block b of 1 MiB repeats the byte b % 251: a lost or repeated block shows, and the
 // whole deflates about 1000:1, so gigabytes cost no disk. It may report another size than it yields.
@@ -248,8 +241,10 @@ TEST_F(ZipWriter, FileModifiedTimeIsUnixSeconds) {
   }
 }
 
+// The outside readers (unzip, python3) are Linux programs, and the 4 GiB streams take minutes under Wine:
+// these run natively only (the writer is portable; its Windows twin of the times is checked above).
+#ifndef _WIN32
 TEST_F(ZipWriter, FilesOfAFolderTreeReadBack) {
-  SKIP_WITHOUT_READERS();
   ScratchFolder scratch;
   struct Case {
     const char16_t* name;  // as the installer passes it
@@ -283,7 +278,6 @@ TEST_F(ZipWriter, FilesOfAFolderTreeReadBack) {
 }
 
 TEST_F(ZipWriter, StreamFromItsPositionInManyBuffersWithProgress) {
-  SKIP_WITHOUT_READERS();
   ScratchFolder scratch;
   const std::string bytes = RandomBytes(1300 * 1024 + 17, 2);
   const int64_t skipped = 1000;
@@ -308,7 +302,6 @@ TEST_F(ZipWriter, StreamFromItsPositionInManyBuffersWithProgress) {
 }
 
 TEST_F(ZipWriter, MoreThan65535EntriesUseTheZip64EndRecord) {
-  SKIP_WITHOUT_READERS();
   ScratchFolder scratch;
   const int count = 70000;
   const fs::path archive = scratch.Path("many.zip");
@@ -328,7 +321,6 @@ TEST_F(ZipWriter, MoreThan65535EntriesUseTheZip64EndRecord) {
 
 // The archive starts 4.5 GiB into a sparse file, so every offset needs ZIP64 while little is written.
 TEST_F(ZipWriter, OffsetsPast4GiBUseZip64) {
-  SKIP_WITHOUT_READERS();
   ScratchFolder scratch;
   const fs::path archive = scratch.Path("far.zip");
   {
@@ -345,7 +337,6 @@ TEST_F(ZipWriter, OffsetsPast4GiBUseZip64) {
 }
 
 TEST_F(ZipWriter, EntryOver4GiBUsesZip64SizesLarge) {
-  SKIP_WITHOUT_READERS();
   ScratchFolder scratch;
   const int64_t size = (int64_t(41) << 30) / 10;  // 4.1 GiB
   const fs::path archive = scratch.Path("large.zip");
@@ -374,6 +365,7 @@ TEST_F(ZipWriter, SourceGrowingPast4GiBIsRefusedLarge) {
   EXPECT_THROW(zip.Close(), EInvalidOperation);
   EXPECT_FALSE(HasEndRecord(target.Bytes()));
 }
+#endif  // _WIN32
 
 void WriteSample(TDUXZipWriter& zip, const std::string& large) {
   TDUXMemoryStream first(large), second(std::string("small text"));

@@ -37,11 +37,13 @@ struct ProductSession {
 
   // `uninstaller`: the product package holds Uninstall.ini, so the session uninstalls.
   // `system`: the machine's users and questions as the test has them; empty members are the machine's.
+  // `keepsRollback`: the session keeps a rollback record, as the program's does.
   explicit ProductSession(dux::StringView arguments, bool uninstaller = false,
                           const std::function<void(ProductResources&, FakeProductInfo&)>& configure = {},
-                          TSetupSystem system = {}) {
+                          TSetupSystem system = {}, bool keepsRollback = false) {
     TSetupParts parts;
     parts.System = std::move(system);
+    parts.KeepsRollback = keepsRollback;
     parts.CreateProductInfo = [this](ISetupSession& session) {
       auto info = std::make_unique<FakeProductInfo>(session);
       product = info.get();

@@ -42,6 +42,10 @@ wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 wineserver -w
+# Wine links the user's Desktop, Documents and the like to this machine's home folder, where the demo's
+# shortcuts would land: the prefix gets folders of its own, as every test's prefix does (tests/wine).
+find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print0 |
+  while IFS= read -r -d '' link; do rm "$link" && mkdir "$link"; done
 
 vornpack=$(sed -n 's/^VORN_VORNPACK:INTERNAL=//p' "$build/CMakeCache.txt")
 key=$(sed -n 's/^SETUP_PACKAGE_KEY:STRING=//p' "$build/CMakeCache.txt")
@@ -264,13 +268,15 @@ drive_wizard() {
   shot() {
     d screenshot --class TWizardForm "$(printf 'Z:%s' "${screens//\//\\}/$1.png")" && echo "  page $1: $screens/$1.png"
   }
-  page() { # waits until the page of that window class is on show
-    local i
+  page() { # waits until the page of that window class is on show (a page's name is its header's text)
+    local i tree
     for i in $(seq 1 150); do
-      wine "$driver" tree --class TWizardForm --pid "$pid" 2>/dev/null | tr -d '\r' |
-        grep -q "^  \"TSetupPage$1\" \"\" id 0\$" && return 0
+      tree=$(wine "$driver" tree --class TWizardForm --pid "$pid" 2>/dev/null | tr -d '\r')
+      grep "^  \"TSetupPage$1\" " <<<"$tree" | grep -qv ' hidden$' && return 0
       sleep 0.2
     done
+    echo "demo: the wizard did not show the page $1 within 30 s; it showed:" >&2
+    printf '%s\n' "$tree" | grep '^  "TSetupPage' >&2
     return 1
   }
   d wait-window --class TSetupLanguageDialog &&

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/setup_app_repo.h"
 #include "core/setup_process.h"
+#include "core/win/registry_write_order_test_support.h"
 #include "dux/file_system.h"
 #include "dux/win/handle.h"
 #include "dux/win/os_error.h"
@@ -47,8 +50,19 @@ TEST_F(AppRepoTest, RegisterWritesTheEntryAndReplacesAnOlderOne) {
   WriteEntry(key_path, {{u"Obsolete", u"x"}});
   WriteEntry(TSetupAppRepo::KeyPath(true) + u"MyPlayer5", {{u"InstallPath", u"C:\\Old\\"}});
 
-  TSetupAppRepo::Register(u"My Player 5", installed_ + u"Uninstall.exe", u"5.40.2", u"VORN Team",
-                          u"https://vorn.example/", 97321);
+  std::vector<std::wstring> written;
+  {
+    const test::RegistryWriteOrder order;
+    ASSERT_TRUE(order.Installed());
+    TSetupAppRepo::Register(u"My Player 5", installed_ + u"Uninstall.exe", u"5.40.2", u"VORN Team",
+                            u"https://vorn.example/", 97321);
+    written = order.Names();
+  }
+  // The values in the order they are written (Wine lists them by name, so only the writes show it).
+  EXPECT_EQ(written, (std::vector<std::wstring>{L"NoModify", L"NoRepair", L"DisplayIcon", L"DisplayName",
+                                                L"DisplayVersion", L"InstallDate", L"InstallPath", L"Publisher",
+                                                L"UninstallString", L"URLInfoAbout", L"InstallLocation",
+                                                L"EstimatedSize", L"QuietUninstallString"}));
 
   EXPECT_FALSE(TDUXRegistryKey::KeyExists(HKEY_LOCAL_MACHINE, TSetupAppRepo::KeyPath(true) + u"MyPlayer5"));
   const auto key = TDUXRegistryKey::Open(HKEY_LOCAL_MACHINE, key_path, KEY_READ);
@@ -79,7 +93,7 @@ TEST_F(AppRepoTest, RegisterWritesTheEntryAndReplacesAnOlderOne) {
   EXPECT_EQ(value.size(), 8u);
   EXPECT_TRUE(key.ReadDWORD(u"EstimatedSize", flag));
   EXPECT_EQ(flag, 97321u);
-  // Every value and no other (Wine lists them by name, so their order cannot be seen here).
+  // Every value and no other.
   std::vector<String> names = key.ValueNames();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<String>{u"DisplayIcon", u"DisplayName", u"DisplayVersion", u"EstimatedSize",

@@ -52,7 +52,12 @@ const bool kRunsAsUninstallerCopy = [] {
 const bool kRelaunchesAsUninstaller = [] {
   const String line = dux::win::FromW(GetCommandLineW());
   if (line.find(u"--relaunch-uninstaller") == String::npos || line.find(u"/PATH=") != String::npos) return false;
+  // The access list asked for the copy's folder, handed to the test as SDDL text.
+  std::string asked = "(no private folder made)";
+  WatchPrivateFolders([&](const String&, const void* sd) { asked = test::SddlOf(sd); });
   const int result = RelaunchUninstallerFromTemp(u"/AUTO");
+  WatchPrivateFolders({});
+  WriteFile(dux::FolderPart(ThisProgram()) + u"asked-access.txt", asked);
   wchar_t now[MAX_PATH];
   const DWORD length = GetCurrentDirectoryW(MAX_PATH, now);
   WriteFile(dux::FolderPart(ThisProgram()) + u"ended-in.txt", dux::ToUtf8(dux::win::FromW(now, length)));
@@ -145,11 +150,20 @@ TEST(SetupProcessWin, CopyToTempReplacesAReadOnlyCopyAndNamesBothPathsOnFailure)
 }
 
 TEST(SetupProcessWin, PrivateFoldersAreNewAndInsideTheTemporaryFolder) {
+  const test::AskedFolderAccess asked;
   ScratchFolder a, b;
   EXPECT_NE(a.Path(), b.Path());
   EXPECT_TRUE(dux::DirectoryExists(a.Path()));
   EXPECT_EQ(dux::FolderPart(a.Path().substr(0, a.Path().size() - 1)), TempFolder());
   EXPECT_TRUE(dux::IsSameOrInsideFolder(a.Path(), TempFolder()));
+  // What the code asked the system for; the list the folder got is read back below where it is kept.
+  EXPECT_EQ(asked.Count(), 2u);
+  EXPECT_TRUE(test::OnlyAdministratorsMayChange(asked.Of(a.Path())));
+  EXPECT_TRUE(test::OnlyAdministratorsMayChange(asked.Of(b.Path())));
+}
+
+TEST(SetupProcessWin, PrivateFolderKeepsItsAccessListOnDisk) {
+  ScratchFolder a;
   EXPECT_ONLY_ADMINISTRATORS_MAY_CHANGE(a.Path(), TempFolder());
 }
 
@@ -185,6 +199,7 @@ TEST(SetupProcessWin, UninstallerRelaunchCopiesBothFilesIntoANewPrivateFolderAnd
             std::string::npos);  // the folder's trailing backslash doubled before the closing quote
   EXPECT_EQ(ReadFile(dux::ChangeFileExt(copy, u".dat")), "uninstall data");
   EXPECT_TRUE(dux::FileExists(copy));
+  EXPECT_TRUE(test::OnlyAdministratorsMayChange(test::AccessOfSddl(ReadFile(scratch.Path() + u"asked-access.txt"))));
   for (const String& file : {copy, dux::ChangeFileExt(copy, u".dat"), folder + u"arguments.txt"}) dux::RemoveFile(file);
   RemoveDirectoryW(W(folder));
 }

@@ -92,6 +92,7 @@ TEST(TSetupActionAddonsInstallWin, StartsTheUnpackedInstallerWithTheSwitchesOfTh
     FakeSession session;
     session.resources = &resources;
     session.settings.LoadFromText(dux::String(u"[Common]\r\n") + c.common);
+    const test::AskedFolderAccess asked;
 
     TSetupActionAddonsInstall(session).Run();
 
@@ -106,10 +107,30 @@ TEST(TSetupActionAddonsInstallWin, StartsTheUnpackedInstallerWithTheSwitchesOfTh
     for (const auto& entry : std::filesystem::directory_iterator(tree / "Temp")) folders.push_back(entry.path());
     ASSERT_EQ(folders.size(), 1u) << dux::ToUtf8(c.common);
     EXPECT_EQ(FileBytes(folders[0] / "VornExtras.exe"), FileBytes(VORN_EXTRAS_EXE));
-    EXPECT_ONLY_ADMINISTRATORS_MAY_CHANGE(dux::FromUtf8(folders[0].string()), tree.Folder("Temp"));
+    EXPECT_EQ(asked.Count(), 1u);
+    EXPECT_TRUE(test::OnlyAdministratorsMayChange(asked.Of(dux::FromUtf8(folders[0].string()))));
     expected += std::string(c.parameters) + "\r\n";
     EXPECT_EQ(WaitForLog(log, ++started), expected) << dux::ToUtf8(c.common);
   }
+}
+
+// The list that the installer's folder got, read back where the system keeps access lists.
+TEST(TSetupActionAddonsInstallWin, TheInstallersFolderKeepsItsAccessListOnDisk) {
+  TempTree tree;
+  tree.Dir("Temp");
+  if (!test::SystemKeepsAccessLists(tree.Folder("Temp"))) GTEST_SKIP() << "this system keeps no access lists";
+  const ScopedEnvironment tmp(L"TMP", tree.Path("Temp"));
+  std::filesystem::remove(ExtrasLog());
+  AddonResources resources;
+  FakeSession session;
+  session.resources = &resources;
+  session.settings.LoadFromText(u"[Common]\r\nAddonsViewer=1\r\n");
+  TSetupActionAddonsInstall(session).Run();
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(tree / "Temp")) folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  WaitForLog(ExtrasLog(), 1);  // the installer it started has ended its work
+  EXPECT_ONLY_ADMINISTRATORS_MAY_CHANGE(dux::FromUtf8(folders[0].string()), tree.Folder("Temp"));
 }
 
 }  // namespace

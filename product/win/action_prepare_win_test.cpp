@@ -83,9 +83,10 @@ const char kScript[] =
 class PrepareTest : public ::testing::Test {
  protected:
   // `configure`: more of the resources. `freeSpace`: the volume's free room as the test has it.
+  // `keepsRollback`: the session keeps a rollback record, as the program's does.
   void Start(int32_t installedVersion, bool update, bool backup, bool portable = false,
              const std::function<void(testing::ProductResources&)>& configure = {},
-             std::function<int64_t(const dux::String&)> freeSpace = {}) {
+             std::function<int64_t(const dux::String&)> freeSpace = {}, bool keepsRollback = false) {
     TSetupSystem system = UsersOf({{u"A", appA_}, {u"B", appB_}});
     system.FreeSpace = std::move(freeSpace);
     session_ = std::make_unique<ProductSession>(
@@ -94,7 +95,7 @@ class PrepareTest : public ::testing::Test {
           resources.script.LoadFromBytes(kScript);
           if (configure) configure(resources);
         },
-        std::move(system));
+        std::move(system), keepsRollback);
     session_->setup->SetDestPath(dest_);
     session_->product->moreFolders.push_back(tree_.Folder());  // the users' profile folders
     session_->setup->Changes().Refresh();
@@ -278,8 +279,8 @@ TEST_F(PrepareTest, AFileThatCannotBeReadStopsTheBackupAndNothingIsDeleted) {
 }
 
 // The room needed is the archive of the old files (without the caches it leaves out) and the new files less
-// the ones they replace. With less free the run stops before anything on disk changed; with that much it
-// goes on.
+// the ones they replace; while a rollback record keeps the replaced files, the new files whole. With less
+// free the run stops before anything on disk changed; with that much it goes on.
 TEST_F(PrepareTest, TooLittleRoomStopsTheRunBeforeTheBackup) {
   const std::map<dux::String, std::string> package = {{u"VORN.exe", std::string(500000, 'n')},
                                                       {u"audio.ico", std::string(20000, 'n')},
@@ -288,19 +289,21 @@ TEST_F(PrepareTest, TooLittleRoomStopsTheRunBeforeTheBackup) {
       {u"VORN.exe", std::string(300000, 'o')},
       {u"History.txt", std::string(100000, 'o')},
       {u"UpdateInstaller.exe", std::string(1000000, 'o')}};  // deleted, but not archived
-  const int64_t added = 500000 + 20000 + 1000 - 300000;
+  const int64_t unpacked = 500000 + 20000 + 1000;
+  const int64_t added = unpacked - 300000;
   const struct {
     bool backup;
+    bool keepsRollback;
     int64_t free;
     const char16_t* refusal;  // empty: the run goes on
   } cases[] = {
-      {true, 400000 + added - 1, u"0.6 MB needed, 0.5 MB free"},
-      {true, 400000 + added, u""},
-      {false, added - 1, u"0.3 MB needed, 0.2 MB free"},
-      {false, added, u""},
+      {true, false, 400000 + added - 1, u"0.6 MB needed, 0.5 MB free"},   {true, false, 400000 + added, u""},
+      {false, false, added - 1, u"0.3 MB needed, 0.2 MB free"},           {false, false, added, u""},
+      {true, true, 400000 + unpacked - 1, u"0.9 MB needed, 0.8 MB free"}, {true, true, 400000 + unpacked, u""},
+      {false, true, unpacked - 1, u"0.5 MB needed, 0.4 MB free"},         {false, true, unpacked, u""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.free);
+    SCOPED_TRACE(::testing::Message() << c.free << (c.keepsRollback ? " with a rollback record" : ""));
     for (const auto& [name, bytes] : old) Put(dest_ + name, bytes);
     std::vector<dux::String> asked;
     Start(
@@ -312,7 +315,8 @@ TEST_F(PrepareTest, TooLittleRoomStopsTheRunBeforeTheBackup) {
         [&](const dux::String& folder) {
           asked.push_back(folder);
           return c.free;
-        });
+        },
+        c.keepsRollback);
     if (*c.refusal) {
       try {
         Run();

@@ -304,12 +304,16 @@ reg_values() {
 }
 
 # check_uninstall_entry FOLDER: the entry names the uninstaller in FOLDER (a Windows path on C:), in the
-# native view only (reg query lists values by name: their order is core_tests' to check). EstimatedSize is the installed files' KiB, rounded up.
+# native view only. EstimatedSize is the installed files' KiB, rounded up: every one of them must be there.
+# (Wine's reg query lists values by name: the order they are written in is checked by core_tests'
+# AppRepoTest, which sees the writes themselves.)
 check_uninstall_entry() {
-  local values expected name bytes=0 folder=$prefix/drive_c/$(unix_path "${1#C:\\}")
+  local values expected name size bytes=0 folder=$prefix/drive_c/$(unix_path "${1#C:\\}")
   values=$(reg_values "$kUninstallKey") || fail "no uninstall entry"
   while read -r name; do
-    bytes=$((bytes + $(stat -c %s "$folder/$(unix_path "$name")" 2>/dev/null || echo 0)))
+    size=$(stat -c %s "$folder/$(unix_path "$name")" 2>/dev/null) ||
+      fail "$name of the installation is missing: the entry's EstimatedSize cannot be checked"
+    bytes=$((bytes + size))
   done < <(installed_names)
   expected=$(printf '%s\n' "NoModify=0x1" "NoRepair=0x1" "DisplayIcon=$1\\Uninstall.exe" "DisplayName=VORN" \
     "DisplayVersion=5.40.0.5402" "InstallPath=$1\\" "Publisher=VORN Software" \
@@ -483,6 +487,32 @@ summary_text() {
     text { print }' <<<"$tree"
 }
 
+# expect_summary EXPECTED: the summary, compared whole.
+expect_summary() {
+  local actual expected
+  actual=$(summary_text)
+  expected=$(printf '%s\n' "$1")
+  [ "$actual" = "$expected" ] || fail "the summary differs:"$'\n'"$(diff <(echo "$expected") <(echo "$actual") || true)"
+}
+
+# The summary of a fresh installation with the wizard's defaults.
+kFreshSummary='Destination folder:
+ * C:\Program Files\VORN\
+
+Installation Options:
+ * Regular installation: every user keeps his own settings
+ * Back up the existing installation before updating
+
+Windows integration:
+ * Integrate VORN into Windows
+ * Add VORN commands to the context menu of files and folders
+ * Associate supported media files with VORN
+
+Shortcuts:
+ * Create a shortcut on the desktop
+ * Create a shortcut in the Start menu
+'
+
 # From the summary: Install, then Finish with "Run VORN now" unticked; the run ends with exit code 0.
 install_from_summary() {
   click Install
@@ -571,14 +601,20 @@ wine_process_of() {
 # of the sample's files and FILES more of 64 KiB in "Media\": unpacking it takes seconds, so that a cancel
 # or a kill lands inside the extraction. Packed at the lowest level: the files are zeros.
 large_setup() {
-  local work=$prefix/.large i
+  local work=$prefix/.large
   rm -rf "$work"
   mkdir -p "$work/product/Media" "$prefix/drive_c/Large"
   "$VORNPACK" --key "$PACKAGE_KEY" extract "$SETUP_PKG" -o "$work/setup" >/dev/null || fail "cannot unpack $SETUP_PKG"
   "$VORNPACK" --key "$PACKAGE_KEY" extract "$PRODUCT_PKG" -o "$work/product" >/dev/null ||
     fail "cannot unpack $PRODUCT_PKG"
   head -c 65536 /dev/zero >"$work/clip.bin"
-  for i in $(seq -w "$1"); do ln "$work/clip.bin" "$work/product/Media/clip$i.bin"; done
+  # Hard links of one file, made by one process: a loop of 3000 ln processes alone took most of a minute.
+  python3 -c '
+import os, sys
+source, folder, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+for i in range(1, count + 1):
+    os.link(source, "%s/clip%0*d.bin" % (folder, len(str(count)), i))' "$work/clip.bin" "$work/product/Media" "$1" ||
+    fail "cannot lay out the large product"
   "$VORNPACK" --key "$PACKAGE_KEY" components "$work/setup" "$work/product" --write >/dev/null ||
     fail "cannot list the large product's components"
   LARGE_SETUP_EXE=$prefix/drive_c/Large/Setup.exe
@@ -596,6 +632,42 @@ wait_unpacking() {
     [ $waited -lt 6000 ] || fail "the extraction into $1 never began"
   done
   unpacking "$1" "$2" || fail "the extraction had ended at once: a larger product is needed"
+}
+
+# lng_text FILE SECTION KEY: the text of sample/setup/FILE.lng as written ($NAME expanded, a caption's
+# mnemonic marker kept: "&Next >"); fails when there is none.
+lng_text() {
+  python3 - "$SAMPLE_SETUP/$1.lng" "$2" "$3" <<'EOF'
+import sys
+path, section, key = sys.argv[1:]
+current = None
+for line in open(path, encoding="utf-8-sig"):
+    line = line.rstrip("\r\n")
+    if line.startswith("[") and line.endswith("]"):
+        current = line[1:-1]
+    elif current == section and line.split("=", 1)[0] == key:
+        print(line.split("=", 1)[1].replace("$NAME", "VORN"))
+        sys.exit(0)
+sys.exit(f"no key {key} in section [{section}] of {path}")
+EOF
+}
+
+# without_mnemonics TEXT: TEXT as it reads ("&Next >" reads "Next >").
+without_mnemonics() { sed -E 's/&(.?)/\1/g' <<<"$1"; }
+
+# watch_folder FOLDER: from now on, each name created or moved into FOLDER is a line of the file WATCHED
+# ("created NAME", "moved in NAME"), also what is taken away again later; the watch ends with the scenario.
+# A line of the scenario's own (echo "-- ..." >>"$WATCHED") marks when something happened in between.
+watch_folder() {
+  WATCHED=$prefix/.watched
+  rm -f "$WATCHED"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/watch_folder.py" "$1" "$WATCHED" &
+  local waited=0
+  until [ "$(head -n 1 "$WATCHED" 2>/dev/null)" = ready ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+    [ $waited -lt 200 ] || fail "the watch of $1 did not start"
+  done
 }
 
 # unpacking FOLDER MARKER: the extraction into FOLDER has not ended: its last file is not newer than MARKER.

@@ -167,11 +167,15 @@ scenario_KilledUninstallerRunsAgain() {
 
 scenario_MissingUninstallData() {
   install_silently /AUTO /SILENT
+  check_uninstall_entry 'C:\Program Files\VORN'
+  local entry
+  entry=$(reg_values "$kUninstallKey")
   rm "$kDefaultFolder/Uninstall.dat"
   expect_box 1 'Uninstall.dat' -- "$kDefaultFolder/Uninstall.exe" /AUTO /SILENT
   check_files "$kDefaultFolder"
-  check_uninstall_entry 'C:\Program Files\VORN'
-  echo "ok: nothing was removed"
+  [ "$(reg_values "$kUninstallKey")" = "$entry" ] ||
+    fail "the uninstall entry changed:"$'\n'"$(diff <(echo "$entry") <(reg_values "$kUninstallKey") || true)"
+  echo "ok: nothing was removed, the uninstall entry included"
 }
 
 scenario_TruncatedSetup() {

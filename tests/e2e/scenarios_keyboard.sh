@@ -66,19 +66,42 @@ choose_language_by_keys() {
 # kb_shot NAME: the page as it stands, with its focus.
 kb_shot() { screenshot "wizard/keyboard_$LANGUAGE_SHOWN/$1" --class TWizardForm; }
 
-# install_by_keys LANGUAGE ACCEPT NEXT RUN: a whole installation, Enter on each page, the licence accepted by
-# Tab and Space and once more by its mnemonic where the keyboard can type it; the finish page's box unticked
-# by Space so that VORN does not start.
+# The language file (sample/setup/FILE.lng) of a language the dialog names.
+lng_file() {
+  case $1 in
+    English) echo English ;;
+    Deutsch) echo German ;;
+    *) echo Russian ;;
+  esac
+}
+
+# expect_captions TEXT...: each TEXT is the caption of a button on show, mnemonic marker and all ("I &accept
+# ..."): the driver's look-ups ignore the markers, so a lost one shows only here.
+expect_captions() {
+  local texts text
+  texts=$(drive text --class TWizardForm --child Button | tr -d '\r')
+  for text in "$@"; do
+    grep -qxF -- "$text" <<<"$texts" || fail "no button reads \"$text\":"$'\n'"$texts"
+  done
+}
+
+# install_by_keys LANGUAGE ACCEPT NEXT RUN [NEXT-KEY ACCEPT-KEY RUN-KEY]: a whole installation, Enter on each
+# page, the licence accepted by Tab and Space; where the keyboard can type the mnemonics (the KEYs), Next is
+# pressed by its mnemonic on the welcome page, the licence box ticked off and on by its own, and the finish
+# page's box unticked by its own so that VORN does not start (by Space otherwise).
 install_by_keys() {
   LANGUAGE_SHOWN=$1
-  local accept=$2 next=$3 run=$4 mnemonic=${5:-}
+  local accept=$2 next=$3 run=$4 next_key=${5:-} accept_key=${6:-} run_key=${7:-} lng
+  lng=$(lng_file "$1")
   start_setup "$SETUP_EXE"
   choose_language_by_keys "$1"
   wait_page Welcome
   expect_focus "$next"
+  expect_captions "$(lng_text "$lng" Common bNext)"
   kb_shot 1_welcome
-  keys Return
+  if [ -n "$next_key" ]; then keys "$next_key"; else keys Return; fi
   wait_page License
+  expect_captions "$(lng_text "$lng" PageLicense L1)" "$(lng_text "$lng" Common bNext)"
   kb_shot 2_license
   # The viewer holds the focus and keeps Tab for itself; Tab leaves it for the box, Space ticks it.
   keys Tab
@@ -92,13 +115,16 @@ install_by_keys() {
   local told
   told=$(drive accessible --class TWizardForm | tr -d '\r')
   printf '%s\n' "$told" >"$E2E_SCREENS/wizard/keyboard_$LANGUAGE_SHOWN/2_license_accessible.txt"
-  for expected in "\"$accept\"" "\"$next\"" "\"$(wizard_tree | sed -n 's/^  "TSetupPageLicense" "\([^"]*\)".*/\1/p')\""; do
+  # The page's name as the language file has it: its header's title and description.
+  local page_name
+  page_name="$(lng_text "$lng" PageLicense Title): $(lng_text "$lng" PageLicense Description)"
+  for expected in "\"$accept\"" "\"$next\"" "\"$page_name\""; do
     grep -qF "$expected" <<<"$told" || fail "a screen reader is not told $expected:"$'\n'"$told"
   done
-  if [ -n "$mnemonic" ]; then
-    keys "$mnemonic"
+  if [ -n "$accept_key" ]; then
+    keys "$accept_key"
     await_marks "$accept" '!checked'
-    keys "$mnemonic"
+    keys "$accept_key"
     await_marks "$accept" checked
   fi
   # Shift+Tab goes back into the viewer and Tab out of it again; Enter presses Next from anywhere.
@@ -119,8 +145,9 @@ install_by_keys() {
   keys Return
   wait_page Finish
   expect_focus "$run"
+  expect_captions "$(lng_text "$lng" PageFinish CB1)" "$(lng_text "$lng" Common bFinish)"
   kb_shot 8_finish
-  keys space
+  if [ -n "$run_key" ]; then keys "$run_key"; else keys space; fi
   await_marks "$run" '!checked'
   keys Return
   wait_exit
@@ -129,13 +156,13 @@ install_by_keys() {
   ! vorn=$(own_process 'Program Files.VORN.VORN\.exe') || fail "VORN was started although unticked: process $vorn"
   settle
   expect_code "$EXIT_CODE" 0
-  local file family
-  case $1 in
-    English) file=English family=EN ;;
-    Deutsch) file=German family=DE ;;
-    *) file=Russian family=RU ;;
+  local family
+  case $lng in
+    English) family=EN ;;
+    German) family=DE ;;
+    *) family=RU ;;
   esac
-  SETUP_LANGUAGE=$file LANGUAGE_FAMILY=$family check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
+  SETUP_LANGUAGE=$lng LANGUAGE_FAMILY=$family check_installed "$kDefaultFolder" 'C:\Program Files\VORN'
 }
 
 # wait_page_change FROM: until the page on show is another than FROM.
@@ -159,6 +186,10 @@ uninstall_by_keys() {
   choose_language_by_keys "$1"
   wait_page UninstallParams
   expect_focus "$first"
+  local lng
+  lng=$(lng_file "$1")
+  expect_captions "$(lng_text "$lng" PageUninstallParams CB1)" "$(lng_text "$lng" PageUninstallParams CB2)" \
+    "$(lng_text "$lng" Common bUninstall)"
   kb_shot 9_uninstall_options
   keys space
   await_marks "$first" checked
@@ -179,14 +210,15 @@ uninstall_by_keys() {
 }
 
 scenario_KeyboardInstallAndUninstallEnglish() {
-  install_by_keys English "I accept the terms of the License Agreement" "Next >" "Run VORN now" alt+a
+  install_by_keys English "I accept the terms of the License Agreement" "Next >" "Run VORN now" alt+n alt+a alt+r
   uninstall_by_keys English "Remove the backups of earlier versions" \
     "Remove the settings, playlists and media library of all users"
   echo "ok: installed and uninstalled in English by keys alone"
 }
 
 scenario_KeyboardInstallAndUninstallGerman() {
-  install_by_keys Deutsch "Ich akzeptiere die Bedingungen der Lizenzvereinbarung" "Weiter >" "VORN jetzt starten" alt+a
+  install_by_keys Deutsch "Ich akzeptiere die Bedingungen der Lizenzvereinbarung" "Weiter >" "VORN jetzt starten" \
+    alt+w alt+a alt+s
   uninstall_by_keys Deutsch "Die Sicherungen früherer Versionen entfernen" \
     "Die Einstellungen, Wiedergabelisten und Medienbibliotheken aller Benutzer entfernen"
   echo "ok: installed and uninstalled in German by keys alone"

@@ -13,14 +13,6 @@ source "$(dirname "$0")/lib.sh"
 # page_shot LANGUAGE NAME: the wizard as it is now, in out/screens/LANGUAGE/NAME.png.
 page_shot() { screenshot "$1/${SHOT_PREFIX:-}$2" --class TWizardForm; }
 
-# expect_summary EXPECTED: the summary, compared whole.
-expect_summary() {
-  local actual expected
-  actual=$(summary_text)
-  expected=$(printf '%s\n' "$1")
-  [ "$actual" = "$expected" ] || fail "the summary differs:"$'\n'"$(diff <(echo "$expected") <(echo "$actual") || true)"
-}
-
 # expect_page_state WARNING MARKS...: the warning under the choices ("" for none), then marks of controls
 # as "TEXT=MARK,MARK".
 expect_page_state() {
@@ -51,22 +43,6 @@ close_before_work() {
   expect_code "$EXIT_CODE" 2
 }
 
-kFreshSummary='Destination folder:
- * C:\Program Files\VORN\
-
-Installation Options:
- * Regular installation: every user keeps his own settings
- * Back up the existing installation before updating
-
-Windows integration:
- * Integrate VORN into Windows
- * Add VORN commands to the context menu of files and folders
- * Associate supported media files with VORN
-
-Shortcuts:
- * Create a shortcut on the desktop
- * Create a shortcut in the Start menu
-'
 
 # A fresh machine: what typing, emptying and the mode radios do to the destination, Next and the summary.
 scenario_PagesSetupFreshAndPortable() {

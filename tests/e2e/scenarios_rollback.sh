@@ -119,16 +119,26 @@ scenario_RollbackUpdateCancelledWhileUnpacking() {
   large_setup 3000
   local before marker=$prefix/.update-started question
   before=$(machine_state "$kDefaultFolder")
+  # What the run makes in the program folder, seen as it happens: the undo takes it away again.
+  watch_folder "$kDefaultFolder"
   touch "$marker"
   start_wizard "$LARGE_SETUP_EXE" /AUTO
   wait_page Install
   wait_unpacking "$kDefaultFolder" "$marker"
   drive close --class TWizardForm
   question=$(drive answer --caption "VORN Setup" --button OK --print-text --timeout 30) || fail "closing did not ask"
+  echo "-- the cancel confirmed" >>"$WATCHED"
   expect_text "$question" "Are you sure you want to cancel VORN Setup?"
-  unpacking "$kDefaultFolder" "$marker" || fail "the extraction had ended before the cancel: a larger product is needed"
   # The window stays to say what came back: the user presses Finish.
   wait_page Finish
+  # The cancel was confirmed inside the unpacking: the extraction had begun (it made Media\) and had not
+  # reached its end, where it writes the new Uninstall.exe (the work stops after its current step: the
+  # extraction ends all the same, and its files are undone).
+  local confirmed
+  confirmed=$(sed '/^-- the cancel confirmed$/q' "$WATCHED")
+  grep -qx "created Media" <<<"$confirmed" || fail "the watch saw no extraction begin before the cancel: $(cat "$WATCHED")"
+  ! grep -qx "created Uninstall.exe" <<<"$confirmed" ||
+    fail "the extraction had ended before the cancel (it wrote Uninstall.exe): a larger product is needed;"$'\n'"made in the folder:"$'\n'"$(cat "$WATCHED")"
   local page
   page=$(wizard_tree)
   expect_text "$page" "The operation was cancelled by the user." \
@@ -204,6 +214,9 @@ scenario_RollbackOfAKilledUpdateIsReportedBeforeTheWizard() {
   # then does the wizard open, over the old copy as it was.
   choose_language English "$LARGE_SETUP_EXE"
   drive wait-window --class '#32770' --title Setup --timeout 120 >/dev/null || fail "no box about the killed run"
+  # While the box is up, no wizard shows beside or behind it (a wizard opened with the box would be up by now).
+  ! drive wait-window --class TWizardForm --timeout 2 >/dev/null 2>&1 || fail "the wizard shows while the box is up"
+  drive wait-window --class '#32770' --title Setup --timeout 1 >/dev/null || fail "the box went by itself"
   screenshot wizard/rollback_recovered --class '#32770' --title Setup
   expect_text "$(answer_setup_box)" \
     'An earlier installation in C:\Program Files\VORN\ did not finish. Setup undid its changes'

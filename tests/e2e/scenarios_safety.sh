@@ -54,13 +54,17 @@ scenario_ForeignFolderKeepsEveryFile() {
   for step in install update; do
     [ "$(snapshot "$data" | grep -E "$theirs")" = "$before" ] ||
       fail "after the $step the foreign files are:"$'\n'"$(snapshot "$data" | grep -E "$theirs")"$'\n'"not:"$'\n'"$before"
-    if [ -d "$data/!Backup" ]; then
-      local zip names
-      for zip in "$data/!Backup"/*.zip; do
-        names=$(unzip -Z1 "$zip")
-        ! grep -qiE 'notes.txt|q3.txt|cd.dll' <<<"$names" || fail "a foreign file went into $(basename "$zip"): $names"
-      done
+    # The update archives what it overwrites, and nothing else: no archive would hide a foreign file in it.
+    if [ $step = update ]; then
+      compgen -G "$data/!Backup/*.zip" >/dev/null || fail "the update made no backup archive"
     fi
+    local zip names
+    for zip in "$data/!Backup"/*.zip; do
+      [ -f "$zip" ] || continue
+      names=$(unzip -Z1 "$zip")
+      grep -qi '^Program/VORN.exe$' <<<"$names" || fail "$(basename "$zip") lacks the VORN.exe it replaced: $names"
+      ! grep -qiE 'notes.txt|q3.txt|cd.dll' <<<"$names" || fail "a foreign file went into $(basename "$zip"): $names"
+    done
     [ $step = update ] || install_silently "/AUTO=C:\\Data" /SILENT
   done
   check_files "$data"
@@ -106,7 +110,20 @@ scenario_CorruptedProductPackageEndsTheWizardAtOnce() {
   expect_text "$text" "Package was corrupted" "Exception class: ESetupPackageReadError"
   [ "$(snapshot "$kDefaultFolder")" = "$before" ] || fail "the installed copy changed"
   expect_vorn_running
-  echo "ok: the wizard ended with \"Package was corrupted\" before anything was chosen or changed"
+
+  # Where the work does run (/AUTO starts it at once), its first step closes VORN without waiting for the
+  # reading (it changes nothing on disk); then it fails on the package before anything on disk changes. So
+  # the VORN still running above shows that no work began in the wizard.
+  start_wizard "$prefix/drive_c/Setup.exe" /AUTO
+  wait_page Finish
+  expect_text "$(wizard_tree)" "Package was corrupted"
+  click Finish
+  wait_setup
+  expect_code "$EXIT_CODE" 4
+  [ "$(snapshot "$kDefaultFolder")" = "$before" ] || fail "the work changed the installed copy"
+  ! kill -0 "$VORN_PID" 2>/dev/null || fail "the work left VORN running: a running VORN shows nothing"
+  echo "ok: the wizard ended with \"Package was corrupted\" before anything was chosen or changed (VORN ran on);" \
+    "with /AUTO the work closed VORN and then stopped before anything on disk changed"
 }
 
 # Install, uninstall, install again: the second installation is a fresh one (the settings file an
@@ -132,6 +149,7 @@ scenario_InstallAgainAfterUninstallBringsEverythingBack() {
   [ -z "$update" ] || [[ $update == *" hidden"* ]] ||
     fail "the wizard offers to update a copy that is gone:"$'\n'"$(wizard_tree)"
   next_to_ready
+  expect_summary "$kFreshSummary"
   install_from_summary
   [ "$(link_count)" = "$links" ] && vrn_registered || fail "the wizard's installation made no shortcuts or file types"
   echo "ok: an installation after an uninstallation is a whole one again, silently and through the wizard"

@@ -5,7 +5,9 @@
 // must have ended.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "tests/unit_main/watchdog.h"
 
@@ -18,6 +20,26 @@ long long EnvNumber(const char* name, long long fallback) {
   const long long number = std::strtoll(value, &end, 10);
   return *end == '\0' && number > 0 ? number : fallback;
 }
+
+// Names every skipped test with its reason on a line of its own ("skipped: Suite.Test: reason"), also in
+// --gtest_brief mode (the Windows programs' mode, one ctest entry each), where GoogleTest only counts them:
+// scripts/test.sh lists them and fails a CI run on one that tests/allowed_skips.txt does not explain.
+class SkipListener : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    const ::testing::TestResult& result = *test.result();
+    if (!result.Skipped()) return;
+    std::string reason;
+    for (int i = 0; i < result.total_part_count(); ++i) {
+      const ::testing::TestPartResult& part = result.GetTestPartResult(i);
+      if (part.skipped() && part.message()) reason = part.message();
+    }
+    for (char& c : reason)
+      if (c == '\n') c = ' ';
+    std::printf("skipped: %s.%s: %s\n", test.test_suite_name(), test.name(), reason.c_str());
+    std::fflush(stdout);
+  }
+};
 
 class WatchdogListener : public ::testing::EmptyTestEventListener {
  public:
@@ -39,5 +61,6 @@ int main(int argc, char** argv) {
                                     static_cast<std::time_t>(EnvNumber("VORN_TEST_DEADLINE", 0)));
   // The listeners' list owns what it is given; it calls it only inside RUN_ALL_TESTS.
   ::testing::UnitTest::GetInstance()->listeners().Append(new WatchdogListener(watchdog));
+  ::testing::UnitTest::GetInstance()->listeners().Append(new SkipListener);
   return RUN_ALL_TESTS();
 }
