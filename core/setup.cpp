@@ -192,7 +192,7 @@ void TSetup::ReadInstalled() {
 dux::String TSetup::RecoverInterruptedRun() {
   if (!keepsRollback_ || !TSetupRollback::Exists(destPath_)) return dux::String();
   // Refused (ERollbackRecordRefused) before any change when a run of ours cannot have written it.
-  const TRollbackResult result = TSetupRollback::Recover(destPath_, productInfo_->RollbackPlaces());
+  const TRollbackResult result = TSetupRollback::Recover(destPath_, productInfo_->ChangePlaces());
   // What the folder holds now decides between an update and a fresh installation.
   ReadInstalled();
   return RollbackReport([this](dux::StringView key) { return resources_->GetText(u"Common", key); }, result, destPath_,
@@ -201,7 +201,7 @@ dux::String TSetup::RecoverInterruptedRun() {
 
 void TSetup::CheckInterruptedRun() {
   if (!keepsRollback_ || !TSetupRollback::Exists(destPath_)) return;
-  TSetupRollback::CheckRecord(destPath_, productInfo_->RollbackPlaces(), MachineRollbackPlatform());
+  TSetupRollback::CheckRecord(destPath_, productInfo_->ChangePlaces(), MachineRollbackPlatform());
 }
 
 bool TSetup::ValidateOptions() {

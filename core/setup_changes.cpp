@@ -134,7 +134,13 @@ void TSetupChanges::BeforeCreate(const String& file) {
 }
 
 bool TSetupChanges::CreateFolder(const String& folder) {
-  Require(folder);
+  // Only the folders it makes are the run's: an existing one (the user's desktop) changes nothing.
+  for (String missing = WithoutTrailingDelimiters(folder); !missing.empty() && !dux::DirectoryExists(missing);) {
+    Require(missing);
+    const String parent = WithoutTrailingDelimiters(dux::FolderPart(missing));
+    if (parent.size() >= missing.size()) break;
+    missing = parent;
+  }
   if (record_) record_->BeforeCreateFolder(folder);
   return dux::ForceDirectories(folder);
 }
@@ -147,11 +153,7 @@ bool TSetupChanges::Rename(const String& from, const String& to) {
 }
 
 void TSetupChanges::BeforeKeyChange(const String& key) {
-  bool allowed = false;
-  for (const String& prefix : Places().KeyPrefixes) {
-    allowed |= dux::SameText(key, prefix) || dux::StartsText(key, dux::IncludeTrailingDelimiter(prefix));
-  }
-  if (!allowed) throw EInstallerInstallError(dux::Format(u"Setup refuses to change the registry key \"%s\".", {key}));
+  if (!IsKeyOfPlaces(key, Places().Keys)) throw EInstallerInstallError(dux::Format(u"Setup refuses to change the registry key \"%s\".", {key}));
   if (record_) record_->BeforeKeyChange(key);
 }
 
@@ -159,10 +161,6 @@ bool TSetupChanges::BeforeUnregisterServer(const String& library) {
   if (!Problem(library).empty()) return false;
   if (record_) record_->BeforeUnregisterServer(library);
   return true;
-}
-
-void TSetupChanges::UndoWith(const String& commandLine) {
-  if (record_) record_->UndoWith(commandLine);
 }
 
 }  // namespace setup

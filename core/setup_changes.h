@@ -1,7 +1,7 @@
 // TSetupChanges: the one door through which the worker changes the disk or the registry.
 //
 // Every removal, write, change in place, new folder, rename, registry key, unregistered COM server and
-// registration to undo passes here. The door holds the run's rollback record when one is kept (the old
+// registration passes here. The door holds the run's rollback record when one is kept (the old
 // file is then moved aside instead of deleted, and each change is noted before it is made) and alone
 // enforces the two rules no action may forget:
 // - Only inside the places a run may change (TChangePlaces, which the product information lists): the
@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/setup_change_places.h"
 #include "dux/text.h"
 
 namespace setup {
@@ -25,14 +26,6 @@ using dux::String;
 using dux::StringView;
 
 class TSetupRollback;
-
-// What a run may change: whole folders (with a trailing delimiter), single files, and registry keys
-// below the given prefixes ("HKLM\Software\...\Uninstall\VORN").
-struct TChangePlaces {
-  std::vector<String> Folders;
-  std::vector<String> Files;
-  std::vector<String> KeyPrefixes;
-};
 
 class TSetupChanges {
  public:
@@ -75,8 +68,6 @@ class TSetupChanges {
   void BeforeKeyChange(const String& key);
   // Before the run unregisters the COM server; false when the library may not be touched (then skip it).
   bool BeforeUnregisterServer(const String& library);
-  // After the run registered something that `commandLine` takes away again.
-  void UndoWith(const String& commandLine);
 
  private:
   const TChangePlaces& Places();

@@ -6,8 +6,9 @@
 #include "core/setup_errors.h"
 #include "core/setup_process.h"
 #include "core/setup_resources_interface.h"
-#include "core/setup_rollback_check.h"
+#include "core/setup_change_places.h"
 #include "core/setup_script.h"
+#include "dux/case_map.h"
 #include "dux/path.h"
 
 namespace setup {
@@ -45,16 +46,24 @@ String TSetupProductInfo::GetDefaultPortablePath() const {
 
 TChangePlaces TSetupProductInfo::ChangePlaces() const {
   ISetupResources& resources = session_.Resources();
-  TChangePlaces places;
-  if (!session_.DestPath().empty()) places.Folders.push_back(session_.DestPath());
-  // Where the script's shortcuts go ($DESKTOP, $STARTMENU) and the user's own desktop.
-  for (const String& folder : {resources.DesktopFolder(), resources.ProgramsFolder(), resources.UserDesktopFolder()}) {
-    if (!folder.empty()) places.Folders.push_back(dux::IncludeTrailingDelimiter(folder));
-  }
-  const String name = GetSetting(u"ProductName");
-  if (!name.empty()) {
-    for (const bool wow32 : {false, true})
-      places.KeyPrefixes.push_back(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(name));
+  TChangePlaces places = BasicChangePlaces(session_.DestPath(), GetSetting(u"ProductName"));
+  // The script's shortcuts, each a file of its own: the folders they stand in are the user's. A folder
+  // below a shortcut folder of the shell ($STARTMENU\VORN\) holds only ours.
+  const std::vector<String> roots = {resources.DesktopFolder(), resources.ProgramsFolder(),
+                                     resources.UserDesktopFolder()};
+  const TSetupScriptGroup& shortcuts = resources.Script().Shortcuts;
+  for (size_t i = 0; i < shortcuts.Count(); ++i) {
+    const String link = resources.ExpandPath(shortcuts.Items(i).Name);
+    if (link.empty()) continue;
+    places.Files.push_back(link);
+    const String folder = dux::FolderPart(link);
+    for (const String& root : roots) {
+      if (!root.empty() && dux::IsSameOrInsideFolder(folder, root) &&
+          !dux::SameText(dux::IncludeTrailingDelimiter(folder), dux::IncludeTrailingDelimiter(root))) {
+        places.Folders.push_back(dux::IncludeTrailingDelimiter(folder));
+        break;
+      }
+    }
   }
   return places;
 }
@@ -85,9 +94,5 @@ String TSetupProductInfo::GetInstalledVersionText() const {
 }
 
 String TSetupProductInfo::GetProductVersionNo() const { return GetSetting(u"ProductVersionNo"); }
-
-TRollbackPlaces TSetupProductInfo::RollbackPlaces() const {
-  return BasicRollbackPlaces(Session().DestPath(), GetSetting(u"ProductName"));
-}
 
 }  // namespace setup

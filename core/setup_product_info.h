@@ -16,7 +16,7 @@ using dux::String;
 using dux::StringView;
 
 class TSetupScript;
-struct TRollbackPlaces;
+struct TChangePlaces;
 
 class TSetupProductInfo {
  public:
@@ -52,8 +52,9 @@ class TSetupProductInfo {
   virtual int32_t GetProductVersionId() const;
   // GetProductVersion, ", ", setting "BuildDate".
   virtual String GetFullVersion() const;
-  // What a run at the session's destination may change (core/setup_changes.h): the destination, the
-  // shortcut folders of the script's macros and the product's uninstall entries. A product adds its own.
+  // What a run at the session's destination may change, and so what its rollback record may name
+  // (core/setup_change_places.h): the destination, the product's uninstall entries and the script's
+  // shortcuts. A product adds its own.
   virtual TChangePlaces ChangePlaces() const;
   // Re-reads the installation at the session's current destination.
   virtual void LoadInstalled() = 0;
@@ -62,9 +63,6 @@ class TSetupProductInfo {
   // Calls proc once for each wizard page of the current mode that the product puts before the progress
   // page, in page order. A product without pages of its own has none.
   virtual void PopulatePages(const TSetupPageKindProc& proc) { (void)proc; }
-  // Every place a run at the destination changes, which a rollback record may name
-  // (core/setup_rollback_check.h): by default the program folder and the product's uninstall entry.
-  virtual TRollbackPlaces RollbackPlaces() const;
 
   // The installed version as "major.minor": 5402 gives "5.40", 3050 "3.05", 0 "0.00".
   String GetInstalledVersionText() const;

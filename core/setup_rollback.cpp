@@ -74,7 +74,7 @@ std::set<String> NamedStores(const std::vector<TRollbackLine>& lines) {
 
 // The first link among the folders between the allowed place holding `path` and `path` itself; empty
 // when there is none. Undoing through a link would reach what it points to.
-String LinkOnTheWay(const String& path, const TRollbackPlaces& places) {
+String LinkOnTheWay(const String& path, const TChangePlaces& places) {
   size_t from = 0;
   for (const String& folder : places.Folders) {
     if (dux::StartsText(path, folder)) from = std::max(from, folder.size());
@@ -421,13 +421,13 @@ TRollbackResult TSetupRollback::Undo() {
 }
 
 TRollbackResult TSetupRollback::Recover(const String& dest, TRollbackPlatform platform) {
-  TRollbackPlaces places;
+  TChangePlaces places;
   places.Dest = dest;
   places.Folders.push_back(dest);
   return Recover(dest, places, std::move(platform));
 }
 
-void TSetupRollback::CheckRecord(const String& dest, const TRollbackPlaces& places, const TRollbackPlatform& platform) {
+void TSetupRollback::CheckRecord(const String& dest, const TChangePlaces& places, const TRollbackPlatform& platform) {
   const String folder = RollbackFolder(dest);
   const String journal = JournalPath(folder);
   for (const String& path : {dest, BackupFolderOf(dest), folder, StoreFolder(folder), journal}) {
@@ -457,7 +457,7 @@ void TSetupRollback::CheckRecord(const String& dest, const TRollbackPlaces& plac
   }
 }
 
-TRollbackResult TSetupRollback::Recover(const String& dest, const TRollbackPlaces& places, TRollbackPlatform platform) {
+TRollbackResult TSetupRollback::Recover(const String& dest, const TChangePlaces& places, TRollbackPlatform platform) {
   CheckRecord(dest, places, platform);
   std::unique_ptr<TSetupRollback> record(new TSetupRollback(dest, std::move(platform)));
   const String journal = JournalPath(record->folder_);

@@ -60,7 +60,7 @@ using dux::StringView;
 // "<dest>!Backup\~Rollback\" for a destination with its trailing backslash.
 String RollbackFolder(StringView dest);
 
-struct TRollbackPlaces;
+struct TChangePlaces;
 
 // What the system says of a folder or file of the record.
 struct TRecordAccess {
@@ -114,10 +114,10 @@ class TSetupRollback {
   // The same, after checking that a run of ours wrote the record for these places: the record folder's
   // rights (where the system keeps access lists), no link on its path, every line inside `places`.
   // Raises ERollbackRecordRefused naming the reason, before any change, when it fails.
-  static TRollbackResult Recover(const String& dest, const TRollbackPlaces& places,
+  static TRollbackResult Recover(const String& dest, const TChangePlaces& places,
                                  TRollbackPlatform platform = MachineRollbackPlatform());
   // The check alone; raises ERollbackRecordRefused.
-  static void CheckRecord(const String& dest, const TRollbackPlaces& places, const TRollbackPlatform& platform);
+  static void CheckRecord(const String& dest, const TChangePlaces& places, const TRollbackPlatform& platform);
 
   ~TSetupRollback();
   TSetupRollback(const TSetupRollback&) = delete;

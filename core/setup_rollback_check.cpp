@@ -1,6 +1,5 @@
 #include "core/setup_rollback_check.h"
 
-#include "core/setup_app_repo.h"
 #include "dux/case_map.h"
 #include "dux/format.h"
 
@@ -60,7 +59,7 @@ bool AnyOf(const std::vector<String>& list, StringView text) {
   return false;
 }
 
-bool AllowedFile(StringView path, const TRollbackPlaces& places) {
+bool AllowedFile(StringView path, const TChangePlaces& places) {
   if (!IsPlainPath(path) || path.back() == DelimiterOfPath(path)) return false;
   if (AnyOf(places.Files, path)) return true;
   for (const String& folder : places.Folders) {
@@ -77,7 +76,7 @@ String FolderOf(StringView path) {
 
 // A folder a run made: inside an allowed folder, the folder of an allowed file, or a missing parent of
 // the program folder (a fresh installation into a new path). Only empty folders are ever removed.
-bool AllowedFolder(StringView folder, const TRollbackPlaces& places) {
+bool AllowedFolder(StringView folder, const TChangePlaces& places) {
   if (!IsPlainPath(folder) || folder.back() != DelimiterOfPath(folder)) return false;
   if (Inside(places.Dest, folder, true)) return true;
   for (const String& allowed : places.Folders) {
@@ -90,7 +89,7 @@ bool AllowedFolder(StringView folder, const TRollbackPlaces& places) {
 }
 
 // Only the shell-menu libraries of this program folder are registered again.
-bool AllowedServer(StringView path, const TRollbackPlaces& places) {
+bool AllowedServer(StringView path, const TChangePlaces& places) {
   const char16_t delimiter = DelimiterOfPath(places.Dest);
   const String system = places.Dest + u"System" + delimiter;
   if (!IsPlainPath(path) || !Inside(path, system, false)) return false;
@@ -106,15 +105,6 @@ bool ValidKeyState(StringView state) {
 
 }  // namespace
 
-TRollbackPlaces BasicRollbackPlaces(StringView dest, StringView productName) {
-  TRollbackPlaces places;
-  places.Dest = String(dest);
-  places.Folders.push_back(String(dest));
-  for (const bool wow32 : {false, true})
-    places.Keys.push_back(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(productName));
-  return places;
-}
-
 bool IsPlainPath(StringView path) {
   const size_t root = RootLength(path);
   if (root == 0) return false;
@@ -128,7 +118,7 @@ bool IsPlainPath(StringView path) {
   }
 }
 
-String RollbackLineProblem(const TRollbackLine& line, size_t index, const TRollbackPlaces& places) {
+String RollbackLineProblem(const TRollbackLine& line, size_t index, const TChangePlaces& places) {
   const std::vector<String>& f = line.Fields;
   const auto count = [&](size_t n) { return f.size() == n; };
   bool fine = false;
@@ -142,7 +132,7 @@ String RollbackLineProblem(const TRollbackLine& line, size_t index, const TRollb
     case u'M':
     case u'C': fine = count(2) && IsNumber(f[0]) && AllowedFile(f[1], places); break;
     case u'R': fine = count(2) && AllowedFile(f[0], places) && AllowedFile(f[1], places); break;
-    case u'K': fine = count(2) && AnyOf(places.Keys, f[0]) && ValidKeyState(f[1]); break;
+    case u'K': fine = count(2) && IsKeyOfPlaces(f[0], places.Keys) && ValidKeyState(f[1]); break;
     case u'X': fine = count(1) && AllowedServer(f[0], places); break;
     case u'P': fine = count(1) && AnyOf(places.Commands, f[0]); break;
     case u'U': fine = count(1) && IsNumber(f[0]) && size_t(*dux::TryStrToInt(f[0])) < index; break;
@@ -159,7 +149,7 @@ String RollbackLineProblem(const TRollbackLine& line, size_t index, const TRollb
   return text + u") names a change that Setup never makes";
 }
 
-String RollbackJournalProblem(std::string_view bytes, const TRollbackPlaces& places) {
+String RollbackJournalProblem(std::string_view bytes, const TChangePlaces& places) {
   if (bytes.size() > kRollbackJournalLimit)
     return u"its journal is larger than " + dux::IntToStr(int64_t(kRollbackJournalLimit >> 20)) + u" MB";
   const std::vector<TRollbackLine> lines = ParseRollbackJournal(bytes);

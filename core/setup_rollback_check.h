@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/setup_change_places.h"
 #include "core/setup_errors.h"
 #include "core/setup_rollback.h"
 #include "dux/text.h"
@@ -20,18 +21,6 @@ DUX_DECLARE_EXCEPTION(ERollbackRecordRefused, EInstallerGeneralError);
 // The journal of a run is far smaller: a few lines a file of the product.
 constexpr size_t kRollbackJournalLimit = size_t(64) << 20;
 
-// The places a run of ours writes, as full paths with the destination's delimiter.
-struct TRollbackPlaces {
-  String Dest;                   // the program folder, with its trailing delimiter
-  std::vector<String> Folders;   // every file below may be named (the program folder, the users' profiles)
-  std::vector<String> Files;     // single files (the shortcuts, the decoder in the system folder)
-  std::vector<String> Keys;      // registry keys below HKEY_LOCAL_MACHINE, each saved with its subkeys
-  std::vector<String> Commands;  // command lines that a record of an earlier version may run
-};
-
-// The program folder and the uninstall entries of `productName` in both registry views: what every run
-// changes.
-TRollbackPlaces BasicRollbackPlaces(StringView dest, StringView productName);
 
 // Whether the path is full and in its plain form: a root (a drive, a share, or "/" natively), then names
 // split by `delimiter` with no empty, "." or ".." name, no name ending in a dot or a blank (the system
@@ -40,9 +29,9 @@ TRollbackPlaces BasicRollbackPlaces(StringView dest, StringView productName);
 bool IsPlainPath(StringView path);
 
 // Why line `index` of a journal is not one a run of ours writes for these places; empty when it is.
-String RollbackLineProblem(const TRollbackLine& line, size_t index, const TRollbackPlaces& places);
+String RollbackLineProblem(const TRollbackLine& line, size_t index, const TChangePlaces& places);
 // Why the journal's bytes are not a record of a run of ours in places.Dest; empty when they are. Checks
 // the size, the header and every complete line.
-String RollbackJournalProblem(std::string_view bytes, const TRollbackPlaces& places);
+String RollbackJournalProblem(std::string_view bytes, const TChangePlaces& places);
 
 }  // namespace setup

@@ -6,8 +6,8 @@ namespace setup {
 namespace {
 
 // The places of a run into C:\VORN\ on a machine with one user.
-TRollbackPlaces Places() {
-  TRollbackPlaces places = BasicRollbackPlaces(u"C:\\VORN\\", u"VORN");
+TChangePlaces Places() {
+  TChangePlaces places = BasicChangePlaces(u"C:\\VORN\\", u"VORN");
   places.Folders.push_back(u"C:\\Users\\ann\\AppData\\Roaming\\VORN\\");
   places.Folders.push_back(u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\VORN\\");
   places.Files.push_back(u"C:\\Users\\ann\\Desktop\\VORN.lnk");
@@ -84,7 +84,7 @@ TEST(RollbackCheck, EachLineStaysInsideThePlacesOfARun) {
       {"Z\tC:\\VORN\\a.dll", false},
       {"", false},
   };
-  const TRollbackPlaces places = Places();
+  const TChangePlaces places = Places();
   for (const auto& c : cases) {
     const std::string journal = RollbackJournalLine(u'V', {u"1", u"C:\\VORN\\"}) + c.line + "\n";
     EXPECT_EQ(RollbackJournalProblem(journal, places).empty(), c.accepted) << c.line;
@@ -92,7 +92,7 @@ TEST(RollbackCheck, EachLineStaysInsideThePlacesOfARun) {
 }
 
 TEST(RollbackCheck, TheHeaderNamesTheFolderAndTheJournalHasALimit) {
-  const TRollbackPlaces places = Places();
+  const TChangePlaces places = Places();
   EXPECT_EQ(RollbackJournalProblem("", places), u"");  // killed before the header: nothing to carry out
   EXPECT_EQ(RollbackJournalProblem("V\t1\tc:\\vorn\\\n", places), u"");
   EXPECT_NE(RollbackJournalProblem("V\t1\tC:\\Other\\\n", places), u"");

@@ -103,6 +103,7 @@ class FakeSession : public ISetupSession {
   std::vector<String> statusTexts;
   TSetupSystem system = WithMachineDefaults({});  // a test replaces members it answers itself
   std::vector<String> morePlaces;                 // folders a run may change besides the destination
+  std::vector<String> moreKeys;                   // registry keys a run may change
 
   FakeSession() { fakeResources.session = this; }
   FakeSession(const FakeSession&) = delete;
@@ -130,8 +131,9 @@ class FakeSession : public ISetupSession {
   TSetupChanges& Changes() override {
     if (!changes_)
       changes_ = std::make_unique<TSetupChanges>([this] {
-        TChangePlaces places = productInfo ? productInfo->ChangePlaces() : TChangePlaces{{destPath}, {}, {}};
+        TChangePlaces places = productInfo ? productInfo->ChangePlaces() : BasicChangePlaces(destPath, {});
         places.Folders.insert(places.Folders.end(), morePlaces.begin(), morePlaces.end());
+        places.Keys.insert(places.Keys.end(), moreKeys.begin(), moreKeys.end());
         return places;
       });
     return *changes_;

@@ -148,7 +148,7 @@ void TSetupThread::BeginRollback() {
   // its old files would be mixed with this run's.
   if (TSetupRollback::Exists(session_.DestPath())) {
     const TRollbackResult result =
-        TSetupRollback::Recover(session_.DestPath(), session_.ProductInfo().RollbackPlaces());
+        TSetupRollback::Recover(session_.DestPath(), session_.ProductInfo().ChangePlaces());
     const dux::String report =
         RollbackReport([this](dux::StringView key) { return session_.Resources().GetText(u"Common", key); }, result,
                        session_.DestPath(), u"R4");

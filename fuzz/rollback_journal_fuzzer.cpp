@@ -55,7 +55,7 @@ bool InsideResolved(const String& path, const std::vector<String>& folders) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  setup::TRollbackPlaces places = setup::BasicRollbackPlaces(u"C:\\VORN\\", u"VORN");
+  setup::TChangePlaces places = setup::BasicChangePlaces(u"C:\\VORN\\", u"VORN");
   places.Folders.push_back(u"C:\\Users\\ann\\AppData\\Roaming\\VORN\\");
   places.Files.push_back(u"C:\\Windows\\System32\\OptimFROG.dll");
   places.Keys.push_back(u"Software\\VORN");

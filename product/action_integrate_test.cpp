@@ -92,12 +92,6 @@ TEST(TSetupActionIntegrate, SummaryListsTheChosenIntegration) {
   }
 }
 
-// A session that holds a rollback record.
-struct RecordingSession : FakeSession {
-  TSetupRollback* record = nullptr;
-  TSetupRollback* Rollback() override { return record; }
-};
-
 // Undoing a fresh installation's integration puts back each key Elevator.exe writes as it stood before, and
 // runs nothing: "/REG=U" would take away what another copy's registration wrote there.
 TEST(TSetupActionIntegrate, AnUndoPutsTheKeysBackInsteadOfRunningTheRemoval) {
@@ -113,11 +107,12 @@ TEST(TSetupActionIntegrate, AnUndoPutsTheKeysBackInsteadOfRunningTheRemoval) {
   };
   platform.RestoreKey = [&](const dux::String& key, const dux::String&) { restored.push_back(key); };
   platform.RunProgram = [&](const dux::String& command) { ran.push_back(command); };
-  RecordingSession session;
+  FakeSession session;
+  session.moreKeys = TSetupActionIntegrate::RegistryKeys();
   Configure(session, u"", kWindows10, true);
   session.destPath = dux::FromUtf8(folder.string()) + u"/";
   const std::unique_ptr<TSetupRollback> record = TSetupRollback::Begin(session.destPath, platform);
-  session.record = record.get();
+  session.SetRollback(record.get());
   TSetupActionIntegrate(session).Execute();
   EXPECT_EQ(saved, TSetupActionIntegrate::RegistryKeys());
   EXPECT_TRUE(record->Undo().Problems.empty());

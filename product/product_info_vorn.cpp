@@ -53,30 +53,6 @@ void TProductInfoVORN::LoadInstalled() {
   Session().Settings().WriteSectionText(u"Integration", installed_->ReadSectionText(u"Integration"));
 }
 
-TChangePlaces TProductInfoVORN::ChangePlaces() const {
-  TChangePlaces places = TSetupProductInfo::ChangePlaces();
-  ISetupSession& session = Session();
-  // Every user's profile folder of both generations, and the portable one inside the destination.
-  session.System().PopulateUsers([&](const String&, const String& appData) {
-    for (const int32_t version : {kGeneration4Version, kGeneration4Version - 1})
-      places.Folders.push_back(TSetupProfileHelper::GetProfilePath(session, appData, version));
-  });
-  const TShortcutFolders shortcuts = GetShortcutFolders();
-  for (const String* folder : {&shortcuts.Desktop, &shortcuts.CommonDesktop, &shortcuts.StartMenu,
-                               &shortcuts.CommonPrograms, &shortcuts.CommonStartMenu}) {
-    if (!folder->empty()) places.Folders.push_back(*folder);
-  }
-  // The decoder generation 3 put into the system folder.
-  const String system = WindowsSystemFolder();
-  if (!system.empty()) places.Files.push_back(system + u"OptimFROG.dll");
-  // The uninstall entries of both generations.
-  for (const char16_t* name : {u"VORN", u"VORN3"}) {
-    for (const bool wow32 : {false, true})
-      places.KeyPrefixes.push_back(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(name));
-  }
-  return places;
-}
-
 TVornPlanInput TProductInfoVORN::PlanInput() const {
   ISetupSession& session = Session();
   TVornPlanInput input;

@@ -40,14 +40,11 @@ class TProductInfoVORN : public TSetupProductInfo {
   // Reads the configuration of the copy installed in the program folder (InstalledConfigFile; none: an
   // empty configuration) and copies its "Integration" section into the session's settings.
   void LoadInstalled() override;
-  // The destination, every user's profile folders of both generations, the shortcut folders, the system
-  // folder's OptimFROG.dll and the uninstall entries "VORN" and "VORN3".
-  TChangePlaces ChangePlaces() const override;
   void PopulateActions(const TSetupActionClassProc& proc) override;
   void PopulatePages(const TSetupPageKindProc& proc) override;
   // The program folder, the users' profiles, the shortcuts, the old decoder of the system folder, the
-  // uninstall entries "VORN" and "VORN3" and the keys Elevator.exe writes (rollback_places_vorn.cpp).
-  TRollbackPlaces RollbackPlaces() const override;
+  // uninstall entries "VORN" and "VORN3" and the keys Elevator.exe writes (change_places_vorn.cpp).
+  TChangePlaces ChangePlaces() const override;
 
   // Neither soAuto nor soSilent, and the chosen language is "Russian" (any case).
   bool AddonsOffered() const;

@@ -52,7 +52,7 @@ class TempTree {
   bool Exists(const std::string& relative) const { return fs::exists(*this / relative); }
   // A door whose one place is the whole tree, without a record.
   setup::TSetupChanges& Changes() {
-    if (!changes_) changes_ = std::make_unique<setup::TSetupChanges>(setup::TChangePlaces{{Folder()}, {}, {}});
+    if (!changes_) changes_ = std::make_unique<setup::TSetupChanges>(setup::BasicChangePlaces(Folder(), {}));
     return *changes_;
   }
   std::string Read(const std::string& relative) const {

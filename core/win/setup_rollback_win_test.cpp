@@ -76,7 +76,7 @@ TEST(RollbackWin, TheRecordFolderIsTheAdministratorsAloneAndTheCheckSeesIt) {
   }
   LetUsersChange(folder + u"files");
   EXPECT_FALSE(platform.Access(folder + u"files\\").OtherWriters.empty());
-  EXPECT_THROW(TSetupRollback::Recover(scratch.Dest(), BasicRollbackPlaces(scratch.Dest(), u"VORN")),
+  EXPECT_THROW(TSetupRollback::Recover(scratch.Dest(), BasicChangePlaces(scratch.Dest(), u"VORN")),
                ERollbackRecordRefused);
   EXPECT_TRUE(TSetupRollback::Exists(scratch.Dest()));
 }

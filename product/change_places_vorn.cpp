@@ -1,6 +1,6 @@
 #include "core/setup_app_repo.h"
 #include "core/setup_resources_interface.h"
-#include "core/setup_rollback_check.h"
+#include "core/setup_change_places.h"
 #include "core/setup_script.h"
 #include "core/setup_system.h"
 #include "dux/path.h"
@@ -12,10 +12,10 @@
 
 namespace setup::vorn {
 
-TRollbackPlaces TProductInfoVORN::RollbackPlaces() const {
+TChangePlaces TProductInfoVORN::ChangePlaces() const {
   ISetupSession& session = Session();
   const String& dest = session.DestPath();
-  TRollbackPlaces places = BasicRollbackPlaces(dest, GetSetting(u"ProductName"));
+  TChangePlaces places = TSetupProductInfo::ChangePlaces();
   for (const bool wow32 : {false, true})
     places.Keys.push_back(TSetupAppRepo::KeyPath(wow32) + TSetupAppRepo::EntryName(u"VORN3"));
   for (const String& key : TSetupActionIntegrate::RegistryKeys()) places.Keys.push_back(key);
@@ -39,9 +39,6 @@ TRollbackPlaces TProductInfoVORN::RollbackPlaces() const {
     if (menu->empty()) continue;
     for (const char16_t* name : {u"VORN\\", u"VORN3\\"}) places.Folders.push_back(*menu + name);
   }
-  const TSetupScriptGroup& shortcuts = session.Resources().Script().Shortcuts;
-  for (size_t i = 0; i < shortcuts.Count(); ++i)
-    places.Files.push_back(session.Resources().ExpandPath(shortcuts.Items(i).Name));
   // The audio decoder that generation 3 put into the system folder.
   const String system = WindowsSystemFolder();
   if (!system.empty()) places.Files.push_back(system + u"OptimFROG.dll");
