@@ -135,9 +135,9 @@ void TSetupChanges::BeforeCreate(const String& file) {
 
 bool TSetupChanges::CreateFolder(const String& folder) {
   // Only the folders it makes are the run's: an existing one (the user's desktop) changes nothing.
-  for (String missing = WithoutTrailingDelimiters(folder); !missing.empty() && !dux::DirectoryExists(missing);) {
+  for (String missing = folder; !missing.empty() && !dux::DirectoryExists(missing);) {
     Require(missing);
-    const String parent = WithoutTrailingDelimiters(dux::FolderPart(missing));
+    const String parent = dux::FolderPart(WithoutTrailingDelimiters(missing));
     if (parent.size() >= missing.size()) break;
     missing = parent;
   }

@@ -38,7 +38,14 @@ class Scratch {
   }
   String Path(const std::string& relative) const { return dux::FromUtf8((root_ / relative).string()); }
   bool Exists(const std::string& relative) const { return fs::exists(fs::symlink_status(root_ / relative)); }
-  TChangePlaces Places() const { return {{Path("dest") + u"/"}, {Path("sys/one.dll")}, {u"HKLM\\Uninstall\\VORN"}}; }
+  TChangePlaces Places() const {
+    TChangePlaces places;
+    places.Dest = Path("dest") + u"/";
+    places.Folders = {places.Dest};
+    places.Files = {Path("sys/one.dll")};
+    places.Keys = {u"HKLM\\Uninstall\\VORN"};
+    return places;
+  }
 
  private:
   fs::path root_;

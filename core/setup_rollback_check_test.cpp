@@ -38,6 +38,7 @@ TEST(RollbackCheck, EachLineStaysInsideThePlacesOfARun) {
       {"K\tSoftware\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VORN\t-", true},
       {"K\tSoftware\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VORN\t+00,1,00;", true},
       {"K\tSoftware\\VORN\t*/:", true},
+      {"K\tSoftware\\VORN\\Capabilities\t-", true},  // a subkey of a place
       {"X\tC:\\VORN\\System\\vorn_menu64.dll", true},
       {"P\t\"C:\\VORN\\Elevator.exe\" /REG=U", true},
       {"U\t0", true},
@@ -71,6 +72,8 @@ TEST(RollbackCheck, EachLineStaysInsideThePlacesOfARun) {
       // Keys, libraries and programs beyond the closed set.
       {"K\tSoftware\\Microsoft\\Windows\\CurrentVersion\\Run\t+", false},
       {"K\tSoftware\\VORN\\..\\Policies\t-", false},
+      {"K\tSoftware\\VORNX\t-", false},  // only begins like a place
+      {"K\tSoftware\\VORN\\\\x\t-", false},
       {"K\tSoftware\\VORN\tjunk", false},
       {"X\tC:\\Windows\\System32\\evil.dll", false},
       {"X\tC:\\VORN\\System\\Sub\\vorn_menu64.dll", false},

@@ -95,7 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case u'K': {
         bool known = false;
-        for (const String& key : places.Keys) known = known || dux::SameText(key, line.Fields.at(0));
+        // The key itself, or a subkey of it whose names are all real names.
+        const String& named = line.Fields.at(0);
+        for (const String& key : places.Keys) {
+          if (dux::SameText(key, named)) known = true;
+          if (named.size() <= key.size() + 1 || !dux::SameText(named.substr(0, key.size() + 1), key + u"\\"))
+            continue;
+          bool plain = true;
+          String rest = named.substr(key.size() + 1) + u"\\";
+          for (size_t at; (at = rest.find(u'\\')) != String::npos; rest.erase(0, at + 1)) {
+            const String name = rest.substr(0, at);
+            plain = plain && !name.empty() && name != u"." && name != u"..";
+          }
+          known = known || plain;
+        }
         if (!known) __builtin_trap();
         break;
       }
