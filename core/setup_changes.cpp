@@ -153,7 +153,8 @@ bool TSetupChanges::Rename(const String& from, const String& to) {
 }
 
 void TSetupChanges::BeforeKeyChange(const String& key) {
-  if (!IsKeyOfPlaces(key, Places().Keys)) throw EInstallerInstallError(dux::Format(u"Setup refuses to change the registry key \"%s\".", {key}));
+  if (!IsKeyOfPlaces(key, Places().Keys))
+    throw EInstallerInstallError(dux::Format(u"Setup refuses to change the registry key \"%s\".", {key}));
   if (record_) record_->BeforeKeyChange(key);
 }
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "core/setup_app_repo.h"
+#include "core/setup_change_places.h"
 #include "core/setup_errors.h"
 #include "core/setup_process.h"
 #include "core/setup_resources_interface.h"
-#include "core/setup_change_places.h"
 #include "core/setup_script.h"
 #include "dux/case_map.h"
 #include "dux/path.h"

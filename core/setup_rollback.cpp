@@ -155,13 +155,16 @@ TSetupRollback::TSetupRollback(String dest, TRollbackPlatform platform)
 
 TSetupRollback::~TSetupRollback() = default;
 
-std::unique_ptr<TSetupRollback> TSetupRollback::Begin(const String& dest, TRollbackPlatform platform) {
+std::unique_ptr<TSetupRollback> TSetupRollback::Begin(const String& dest, TRollbackPlatform platform,
+                                                      const std::vector<String>& madeBefore) {
   std::unique_ptr<TSetupRollback> record(new TSetupRollback(dest, std::move(platform)));
   // A new journal over an earlier run's would lose the old files that only it names.
   if (Exists(dest))
     throw EInstallerInstallError(u"The rollback record \"" + record->folder_ +
                                  u"\" of an earlier run is not finished.");
-  const std::vector<String> missingDest = MissingFolders(dest);
+  std::vector<String> missingDest;
+  for (const String& folder : madeBefore) missingDest.push_back(dux::IncludeTrailingDelimiter(folder));
+  for (String& folder : MissingFolders(dest)) missingDest.push_back(std::move(folder));
   const std::vector<String> missingBackup = MissingFolders(BackupFolderOf(dest));
   // Its own rights, not the program folder's: the next elevated run carries out what it holds.
   if (dux::IsLink(record->folder_) || dux::IsLink(StoreFolder(record->folder_)))

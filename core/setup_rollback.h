@@ -101,9 +101,11 @@ class TSetupRollback {
  public:
   // Starts a new record for `dest`, creating the folders it needs. Raises EInstallerInstallError when the
   // record cannot be written (then nothing has changed but empty folders) or when an earlier run's record
-  // is there (Recover finishes it first).
+  // is there (Recover finishes it first). `madeBefore`: the program folder and its parents that this run
+  // made just before (outermost first), which go again when it is undone.
   static std::unique_ptr<TSetupRollback> Begin(const String& dest,
-                                               TRollbackPlatform platform = MachineRollbackPlatform());
+                                               TRollbackPlatform platform = MachineRollbackPlatform(),
+                                               const std::vector<String>& madeBefore = {});
   // Whether a record of an earlier run lies in `dest`.
   static bool Exists(const String& dest);
   // Finishes the record of an earlier run in `dest`: undoes it unless it had succeeded; removes it when

@@ -21,7 +21,6 @@ DUX_DECLARE_EXCEPTION(ERollbackRecordRefused, EInstallerGeneralError);
 // The journal of a run is far smaller: a few lines a file of the product.
 constexpr size_t kRollbackJournalLimit = size_t(64) << 20;
 
-
 // Whether the path is full and in its plain form: a root (a drive, a share, or "/" natively), then names
 // split by `delimiter` with no empty, "." or ".." name, no name ending in a dot or a blank (the system
 // drops them), no stream (":"), no wildcard, quote, control character or the other delimiter. So the

@@ -115,6 +115,21 @@ TEST(Rollback, AFreshInstallationUndoneLeavesNoFolder) {
   EXPECT_FALSE(s.DestExists());
 }
 
+// The program folder is made (with its own rights) just before the record begins: a killed fresh
+// installation undone at the next start still leaves no folder, and the record's check takes the line.
+TEST(Rollback, AProgramFolderMadeBeforeTheRecordGoesWithAKilledRun) {
+  Scratch s;
+  fs::create_directories(dux::ToUtf8(s.Dest()));
+  {
+    auto record = TSetupRollback::Begin(s.Dest(), MachineRollbackPlatform(), {s.Dest()});
+    record->BeforeWrite(s.Path("VORN.exe"));
+    s.Write("VORN.exe", "new");
+  }  // killed: nothing undone, the record stays
+  ASSERT_TRUE(TSetupRollback::Exists(s.Dest()));
+  EXPECT_TRUE(TSetupRollback::Recover(s.Dest(), BasicChangePlaces(s.Dest(), u"VORN")).Problems.empty());
+  EXPECT_FALSE(s.DestExists());
+}
+
 TEST(Rollback, SuccessRemovesTheRecordAndKeepsTheNewFiles) {
   Scratch s;
   InstallOldCopy(s);

@@ -147,8 +147,7 @@ void TSetupThread::BeginRollback() {
   // A record of a killed run in a folder chosen only now (the start looked at another): finished first, or
   // its old files would be mixed with this run's.
   if (TSetupRollback::Exists(session_.DestPath())) {
-    const TRollbackResult result =
-        TSetupRollback::Recover(session_.DestPath(), session_.ProductInfo().ChangePlaces());
+    const TRollbackResult result = TSetupRollback::Recover(session_.DestPath(), session_.ProductInfo().ChangePlaces());
     const dux::String report =
         RollbackReport([this](dux::StringView key) { return session_.Resources().GetText(u"Common", key); }, result,
                        session_.DestPath(), u"R4");
@@ -162,7 +161,7 @@ void TSetupThread::BeginRollback() {
   createdFolders_ = CreateProgramFolder(
       dest, ProgramFolderAccess(dest, {resources.ProgramFilesFolder(), resources.ProgramFilesX86Folder()}),
       &SystemCreateFolder);
-  rollback_ = TSetupRollback::Begin(session_.DestPath());
+  rollback_ = TSetupRollback::Begin(session_.DestPath(), MachineRollbackPlatform(), createdFolders_);
   session_.SetRollback(rollback_.get());
 }
 

@@ -99,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const String& named = line.Fields.at(0);
         for (const String& key : places.Keys) {
           if (dux::SameText(key, named)) known = true;
-          if (named.size() <= key.size() + 1 || !dux::SameText(named.substr(0, key.size() + 1), key + u"\\"))
-            continue;
+          if (named.size() <= key.size() + 1 || !dux::SameText(named.substr(0, key.size() + 1), key + u"\\")) continue;
           bool plain = true;
           String rest = named.substr(key.size() + 1) + u"\\";
           for (size_t at; (at = rest.find(u'\\')) != String::npos; rest.erase(0, at + 1)) {

@@ -1,6 +1,6 @@
 #include "core/setup_app_repo.h"
-#include "core/setup_resources_interface.h"
 #include "core/setup_change_places.h"
+#include "core/setup_resources_interface.h"
 #include "core/setup_script.h"
 #include "core/setup_system.h"
 #include "dux/path.h"
