@@ -40,6 +40,7 @@ TEST(TSetupActionIntegrateWin, RunsTheQuotedElevatorWithTheChosenSwitchesOrNothi
     const ScopedEnvironment marker(L"VORN_ELEVATOR_MARKER", tree.Path("marker.txt"));
     FakeSession session;
     session.destPath = tree.Folder("Apps X/VORN");
+    session.moreKeys = TSetupActionIntegrate::RegistryKeys();  // the door lets the run change only these
     session.settings.LoadFromText(dux::String(u"[Integration]\r\n") + c.integration);
     session.options = c.unattended ? SetupOptionBit(soAuto) : 0;
     session.system.WindowsMajorVersion = [] { return 10; };
