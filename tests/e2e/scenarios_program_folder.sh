@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end scenarios of the program folder the installer makes: it is made before the rollback record
-# begins inside it (with Program Files' rights, which only Windows keeps; Wine makes them up), so the record
-# does not know it, and a fresh installation that is undone takes back the folders it made itself.
+# End-to-end scenarios of the program folder the installer makes: it is made just before the rollback record
+# begins inside it (with Program Files' rights, which only Windows keeps; Wine makes them up), the record
+# names it, and a fresh installation that is undone takes back the folders it made itself.
 # Usage (ctest does it for every function named scenario_*):
 #   tests/wine/wine-run.sh bash tests/e2e/scenarios_program_folder.sh SCENARIO
 set -euo pipefail
@@ -18,6 +18,8 @@ scenario_ProgramFolderOfAnUndoneFreshInstallationIsTakenBack() {
   small_drive 16
   fill_drive 64
   start_setup "$SETUP_EXE" '/AUTO=E:\Apps\VORN' /SILENT
+  drive wait-window --class '#32770' --title Setup --timeout 120 >/dev/null || fail "no \"Setup\" box appeared"
+  screenshot wizard/refused_no_room --class '#32770' --title Setup
   text=$(answer_setup_box)
   wait_exit
   expect_code "$EXIT_CODE" 4
