@@ -16,21 +16,9 @@ source "$(dirname "$0")/lib.sh"
 # text SECTION KEY: the text of the walk's language as the setup shows it ($NAME expanded, the mnemonic
 # markers of captions gone: "&Next >" reads "Next >").
 text() {
-  python3 - "$SAMPLE_SETUP/$SETUP_LANGUAGE.lng" "$1" "$2" <<'EOF'
-import re
-import sys
-path, section, key = sys.argv[1:]
-current = None
-for line in open(path, encoding="utf-8-sig"):
-    line = line.rstrip("\r\n")
-    if line.startswith("[") and line.endswith("]"):
-        current = line[1:-1]
-    elif current == section and line.split("=", 1)[0] == key:
-        shown = line.split("=", 1)[1].replace("$NAME", "VORN")
-        print(re.sub(r"&(.?)", r"\1", shown))
-        sys.exit(0)
-sys.exit(f"no key {key} in section [{section}] of {path}")
-EOF
+  local written
+  written=$(lng_text "$SETUP_LANGUAGE" "$1" "$2") || exit 1
+  without_mnemonics "$written"
 }
 
 # The language dialog shows each language under its own name.
